@@ -16,6 +16,8 @@ constexpr double pointSize = 5;
 // Share of the distance between two points that a bar covers.
 constexpr double barFill = 0.7;
 constexpr int areaAlpha = 128;
+// Points of the outline an area is filled through at a time.
+constexpr qsizetype fillStripPoints = 32;
 
 // First index in [from, to) whose key is not below bound, searched outwards from `from`: a pixel
 // column's points lie close together.
@@ -144,8 +146,10 @@ void TChartSeries::draw(QCPPainter *painter)
 // edges that run up and down the column's height, which Qt takes long to fill.
 void TChartSeries::drawFill(QCPPainter *painter, QVector<QPointF> *lines) const
 {
-    if (kind_ != SeriesKind::Area || !lines || lines->size() <= keyAxis()->axisRect()->width())
+    if (kind_ != SeriesKind::Area || !lines)
         return QCPGraph::drawFill(painter, lines);
+    if (lines->size() <= keyAxis()->axisRect()->width())
+        return fillThroughImage(painter, *lines);
     QVector<QPointF> outline;
     outline.reserve(lines->size() / 2);
     double columnStart = std::numeric_limits<double>::quiet_NaN();
@@ -159,7 +163,53 @@ void TChartSeries::drawFill(QCPPainter *painter, QVector<QPointF> *lines) const
         columnStart = point.x();
         outline.append(point);
     }
-    QCPGraph::drawFill(painter, &outline);
+    fillThroughImage(painter, outline);
+}
+
+// Qt blends a translucent fill's spans on worker threads, a handful of spans a task, so an area
+// with a hundred runs in every scanline spent most of its time handing spans over. The fill is
+// written unblended into an image of the painter's clip instead, and the image blended at once:
+// the same pixels, since the fill's strips never overlap.
+void TChartSeries::fillThroughImage(QCPPainter *painter, const QVector<QPointF> &outline) const
+{
+    applyFillAntialiasingHint(painter);
+    if (painter->modes().testFlag(QCPPainter::pmVectorized))
+        return fillInStrips(painter, outline);
+    const QTransform transform = painter->worldTransform();
+    // The clip is a pixel above the axis rectangle, where the plot sets it.
+    const QRect area =
+        transform.mapRect(painter->hasClipping() ? QRectF(painter->clipBoundingRect()) : QRectF(clipRect()))
+            .toAlignedRect();
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const QSize size = (QSizeF(area.size()) * ratio).toSize();
+    if (unblendedFill_.size() != size)
+        unblendedFill_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    unblendedFill_.setDevicePixelRatio(ratio);
+    unblendedFill_.fill(Qt::transparent);
+    {
+        QCPPainter imagePainter(&unblendedFill_);
+        imagePainter.setAntialiasing(painter->antialiasing());
+        imagePainter.setWorldTransform(transform * QTransform::fromTranslate(-area.x(), -area.y()));
+        imagePainter.setCompositionMode(QPainter::CompositionMode_Source);
+        imagePainter.setPen(Qt::NoPen);
+        imagePainter.setBrush(painter->brush());
+        fillInStrips(&imagePainter, outline);
+    }
+    painter->resetTransform();
+    painter->drawImage(area.topLeft(), unblendedFill_);
+    painter->setWorldTransform(transform);
+}
+
+// Qt's aliased scan converter keeps a scanline's edge crossings in a tree that grows as a list
+// when the crossings come from left to right, so a polygon crossing a scanline n times costs n^2
+// there. Narrow strips sharing their bounding points tile the same pixels, since an aliased fill
+// gives a pixel on a shared edge to one side only.
+void TChartSeries::fillInStrips(QCPPainter *painter, const QVector<QPointF> &outline) const
+{
+    for (qsizetype first = 0; first + 1 < outline.size(); first += fillStripPoints) {
+        QVector<QPointF> strip = outline.mid(first, fillStripPoints + 1);
+        QCPGraph::drawFill(painter, &strip);
+    }
 }
 
 // The graph samples only where the points outnumber twice the pixels they span, and on a linear

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <qcustomplot.h>
 
 class TChartPoints;
@@ -31,10 +32,14 @@ protected:
                                  QCPGraphDataContainer::const_iterator end) const override;
 
 private:
+    void fillThroughImage(QCPPainter *painter, const QVector<QPointF> &outline) const;
+    void fillInStrips(QCPPainter *painter, const QVector<QPointF> &outline) const;
     int pointsInView() const;
     bool sampled(qsizetype count, double pixelSpan) const;
 
     const TChartPoints &points_;
     SeriesKind kind_;
     QColor color_;
+    // An area's fill before it is blended, reused from replot to replot.
+    mutable QImage unblendedFill_;
 };

@@ -165,6 +165,71 @@ private slots:
         QCOMPARE(series->lineData(), series->graphLineData());
         QCOMPARE(series->scatterData(), series->graphScatterData());
     }
+
+    // An area is filled in strips, through an image: it must cover the pixels the graph's own
+    // fill of the whole polygon covers, with no seam between two strips.
+    void areaFillsAsTheGraphDoes_data()
+    {
+        QTest::addColumn<Shape>("shape");
+        QTest::newRow("noise") << Shape::Noise;
+        QTest::newRow("ramp") << Shape::Ramp;
+        QTest::newRow("sine") << Shape::Gaps;
+    }
+    void areaFillsAsTheGraphDoes()
+    {
+        QFETCH(Shape, shape);
+        QCustomPlot plot;
+        plot.resize(700, 300);
+        TChartPoints points;
+        fill(points, shape, 600);
+        auto *series = new TChartSeries(SeriesKind::Area, plot.xAxis, plot.yAxis, points);
+        plot.rescaleAxes();
+        const QImage drawn = plot.toPixmap().toImage();
+
+        auto *graph = new QCPGraph(plot.xAxis, plot.yAxis);
+        graph->setData(points.store());
+        graph->setPen(series->pen());
+        graph->setBrush(series->brush());
+        graph->setAntialiasedFill(false);
+        plot.removeGraph(series);
+        QCOMPARE(plot.toPixmap().toImage(), drawn);
+    }
+
+    // Thousands of points a pixel column: every column inside the points' span is filled from
+    // the base up without a hole, and every pixel blended once.
+    void denseAreaFillsEveryColumnOnce()
+    {
+        QCustomPlot plot;
+        plot.resize(700, 300);
+        plot.xAxis->grid()->setVisible(false);
+        plot.yAxis->grid()->setVisible(false);
+        TChartPoints points;
+        fill(points, Shape::Ramp, 2000000);
+        auto *series = new TChartSeries(SeriesKind::Area, plot.xAxis, plot.yAxis, points);
+        series->setPen(Qt::NoPen);
+        plot.rescaleAxes();
+        plot.yAxis->setRange(-100, 1100);
+        const QImage drawn = plot.toPixmap().toImage().convertToFormat(QImage::Format_RGB32);
+
+        QImage once(1, 1, QImage::Format_RGB32);
+        once.fill(Qt::white);
+        QPainter(&once).fillRect(once.rect(), series->brush());
+        const QRgb filled = once.pixel(0, 0);
+        const QRgb blank = qRgb(255, 255, 255);
+        const int base = int(plot.yAxis->coordToPixel(0)) - 1;
+        // Clear of the value axis' tick marks.
+        const int firstColumn = int(plot.xAxis->coordToPixel(points.at(0).key)) + 8;
+        const int lastColumn = int(plot.xAxis->coordToPixel(points.at(points.size() - 1).key)) - 1;
+        const int top = plot.axisRect()->top() + 1;
+        for (int x = firstColumn; x < lastColumn; ++x) {
+            int y = base;
+            while (y > top && drawn.pixel(x, y) == filled)
+                --y;
+            QVERIFY2(y < base, qPrintable(QStringLiteral("column %1 is empty").arg(x)));
+            for (; y > top; --y)
+                QVERIFY2(drawn.pixel(x, y) == blank, qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+        }
+    }
 };
 
 QUINTARO_TEST(TChartSeriesTest)
