@@ -1,15 +1,21 @@
 #include "PointLines.h"
 
+#include <algorithm>
 #include <numeric>
 
 void PointLines::clear()
 {
     count_ = 0;
     lines_ = QList<qsizetype>();
+    switches_.clear();
 }
 
-void PointLines::added(qsizetype point, qsizetype line)
+void PointLines::added(qsizetype point, qsizetype line, bool difference)
 {
+    if (count_ == 0)
+        firstDifference_ = difference;
+    else if (drawnAsDifference(line) != difference)
+        switches_.append(line);
     if (lines_.isEmpty() && point == count_ && line == count_) {
         ++count_;
         return;
@@ -27,4 +33,10 @@ qsizetype PointLines::lineOf(qsizetype point) const
     if (point < 0 || point >= count_)
         return -1;
     return lines_.isEmpty() ? point : lines_[point];
+}
+
+bool PointLines::drawnAsDifference(qsizetype line) const
+{
+    const auto switched = std::upper_bound(switches_.cbegin(), switches_.cend(), line) - switches_.cbegin();
+    return firstDifference_ != (switched % 2 == 1);
 }

@@ -5,7 +5,6 @@
 #include "TChartSlot.h"
 #include "TStatusBar.h"
 
-#include <QCheckBox>
 
 namespace {
 
@@ -39,7 +38,7 @@ QString pointText(const TChartSlot &slot, int point)
     if (line < 0 || line >= slot.vDateList.size() || line >= slot.vValueList.size())
         return {};
     QString text = slot.vDateList[line] + QStringLiteral("\nValue: ") + slot.vValueList[line];
-    if (slot.cbDelta->isChecked()) {
+    if (slot.pointLines.drawnAsDifference(line)) {
         const double plotted = slot.chrtStatistics->point(point).y();
         text += QStringLiteral("\nDelta: ") + withDecimalPoint(QString::number(plotted, 'g', differenceDigits));
     }

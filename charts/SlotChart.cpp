@@ -106,7 +106,7 @@ void addPoint(TChart &chart, const LineList &vDateList, const LineList &vValueLi
     const qsizetype place = pointLines ? placeOf(chart, x) : 0;
     chart.addXY(x, y);
     if (pointLines)
-        pointLines->added(place, index);
+        pointLines->added(place, index, delta);
 }
 
 // The emptied chart shows before the points come back; a chart folded to nothing has nothing

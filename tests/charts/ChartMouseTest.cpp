@@ -3,6 +3,7 @@
 #include "SampleReadout.h"
 #include "SampledServer.h"
 #include "SampledWindow.h"
+#include "SlotChart.h"
 #include "ScriptedDialogs.h"
 #include "TChart.h"
 #include "TChartReadout.h"
@@ -200,6 +201,33 @@ private slots:
         QTest::mouseDClick(plotOf(slot), Qt::LeftButton, {}, pixelOf(slot, 2));
         QVERIFY(!slot.sgRawData->isHidden());
         QCOMPARE(slot.chrtStatistics->pointCount(), 5);
+    }
+
+    // The delta box is read when drawing: points appended after it changed show differences
+    // beside the values drawn before, until a rebuild draws every point one way.
+    void readoutTellsHowEachPointWasDrawn()
+    {
+        WindowUnderTest w;
+        w.window->show();
+        TChartSlot &slot = *w.window->slotByTag(1);
+        const auto differences = [&slot] {
+            QStringList shown;
+            for (int point = 0; point < slot.chrtStatistics->pointCount(); ++point)
+                shown << readoutAt(slot, point).section(u'\n', 2, 2);
+            return shown;
+        };
+        sample(slot, 0, 3);
+        slot.cbDelta->setChecked(true);
+        sample(slot, 3, 2);
+        QCOMPARE(differences(), QStringList({"", "", "", "Delta: 10", "Delta: 10"}));
+        slot.cbDelta->setChecked(false);
+        sample(slot, 5, 1);
+        QCOMPARE(differences(), QStringList({"", "", "", "Delta: 10", "Delta: 10", ""}));
+
+        slot.cbDelta->setChecked(true);
+        QVERIFY(SlotChart::draw(slot, false));
+        settle(slot);
+        QCOMPARE(differences(), QStringList({"Delta: 0", "Delta: 10", "Delta: 10", "Delta: 10", "Delta: 10", "Delta: 10"}));
     }
 
     void loadedReadout_data()
