@@ -49,6 +49,13 @@ bool isBlank(QStringView line)
     return std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() <= u' '; });
 }
 
+// Where a packed line is written to be read as text; reused, so a rebuild allocates nothing a line.
+QString &scratchLine()
+{
+    thread_local QString line;
+    return line;
+}
+
 // Where the chart puts a point at x: after the last point whose X is not greater.
 qsizetype placeOf(const TChart &chart, double x)
 {
@@ -71,19 +78,19 @@ double timeAt(const LineList &vDateList, qsizetype index, const Regional &region
 {
     if (const std::optional<Regional::LocalTime> local = vDateList.timeLine(index, regional))
         return double(regional.msecsSinceEpoch(*local)) / 1000;
-    return readTime(vDateList.at(index));
+    return readTime(vDateList.view(index, scratchLine()));
 }
 
 double numberAt(const LineList &vValueList, qsizetype index, const Regional &regional)
 {
     if (const std::optional<double> number = vValueList.number(index, regional.decimalPoint()))
         return *number;
-    return readNumber(vValueList.at(index));
+    return readNumber(vValueList.view(index, scratchLine()));
 }
 
 bool isBlankAt(const LineList &vValueList, qsizetype index, const Regional &regional)
 {
-    return !vValueList.number(index, regional.decimalPoint()) && isBlank(vValueList.at(index));
+    return !vValueList.number(index, regional.decimalPoint()) && isBlank(vValueList.view(index, scratchLine()));
 }
 
 // The point of line index, or nothing when its date or value line is empty.

@@ -1,20 +1,22 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+#include <iterator>
 
-// The decimal digits of value appended to out, padded with leading zeros to at least atLeast
+// The decimal digits of value appended to out (a QString, or anything taking a QStringView), padded with leading zeros to at least atLeast
 // digits; without going through a number-to-text conversion, which the time lines and packed
 // numbers of a ten-million-line save would pay for on every line.
-inline void appendDecimalDigits(QString &out, quint64 value, qsizetype atLeast)
+template <typename Out> void appendDecimalDigits(Out &out, quint64 value, qsizetype atLeast)
 {
     char16_t digits[24];
-    qsizetype count = 0;
+    constexpr qsizetype end = std::size(digits);
+    qsizetype first = end;
     do {
-        digits[count++] = char16_t(u'0' + value % 10);
+        digits[--first] = char16_t(u'0' + value % 10);
         value /= 10;
     } while (value > 0);
-    for (; count < atLeast; ++count)
-        digits[count] = u'0';
-    while (count > 0)
-        out += QChar(digits[--count]);
+    while (first > 0 && end - first < atLeast)
+        digits[--first] = u'0';
+    out.append(QStringView(digits + first, end - first));
 }

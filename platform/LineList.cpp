@@ -171,6 +171,16 @@ void LineList::appendTo(qsizetype i, QString &out) const
     }
 }
 
+QStringView LineList::view(qsizetype i, QString &scratch) const
+{
+    const quint64 code = codes_[i];
+    if (kindOf(code) == Text)
+        return text(code);
+    scratch.resize(0);
+    appendTo(i, scratch);
+    return scratch;
+}
+
 QString LineList::at(qsizetype i) const
 {
     const quint64 code = codes_[i];

@@ -23,6 +23,9 @@ public:
     QString first() const { return at(0); }
     QString last() const { return at(size() - 1); }
     bool isEmptyLine(qsizetype i) const;
+    // Line i without a copy of its own: a view of the list for a line held as text, else of
+    // scratch, which it is written into. Valid until the list or scratch changes.
+    QStringView view(qsizetype i, QString &scratch) const;
     // Appends line i to out: no allocation once out has room for it.
     void appendTo(qsizetype i, QString &out) const;
 

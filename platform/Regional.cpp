@@ -27,6 +27,30 @@ int readDigits(QStringView text, qsizetype &at, int minDigits, int maxDigits)
     return count < minDigits ? -1 : value;
 }
 
+// Compares what is written to it with a text, piece by piece: checks a line as it would be written
+// without writing it, which a ten-million-line load does for every line.
+class TextMatch {
+public:
+    explicit TextMatch(QStringView text) : text_(text) {}
+    void append(QStringView piece)
+    {
+        matches_ = matches_ && text_.size() - at_ >= piece.size() && text_.sliced(at_, piece.size()) == piece;
+        at_ += piece.size();
+    }
+    TextMatch &operator+=(QStringView piece)
+    {
+        append(piece);
+        return *this;
+    }
+    TextMatch &operator+=(QChar c) { return *this += QStringView(&c, 1); }
+    bool matchesWhole() const { return matches_ && at_ == text_.size(); }
+
+private:
+    QStringView text_;
+    qsizetype at_ = 0;
+    bool matches_ = true;
+};
+
 // A separator as a literal inside a Qt date or time format.
 QString literal(QChar c)
 {
@@ -171,7 +195,7 @@ std::vector<Regional::TimeField> Regional::parseFormat(const QString &format)
     return fields;
 }
 
-void Regional::appendTime(QString &out, const QTime &time) const
+template <typename Out> void Regional::appendTime(Out &out, const QTime &time) const
 {
     for (const TimeField &field : timeFields_) {
         switch (field.kind) {
@@ -215,6 +239,11 @@ QString Regional::formatTimeLine(const QDateTime &local) const
 
 void Regional::appendTimeLine(QString &out, const LocalTime &local) const
 {
+    writeTimeLine(out, local);
+}
+
+template <typename Out> void Regional::writeTimeLine(Out &out, const LocalTime &local) const
+{
     // One calendar reckoning for the three fields.
     int year = 0;
     int month = 0;
@@ -253,10 +282,9 @@ std::optional<Regional::LocalTime> Regional::readOwnTimeLine(QStringView text) c
     if (!local)
         return std::nullopt;
     // Read leniently (one digit for two, am for AM), the line may still be written otherwise.
-    thread_local QString written;
-    written.resize(0);
-    appendTimeLine(written, *local);
-    if (written != text)
+    TextMatch written(text);
+    writeTimeLine(written, *local);
+    if (!written.matchesWhole())
         return std::nullopt;
     return local;
 }

@@ -61,7 +61,8 @@ private:
     };
 
     static std::vector<TimeField> parseFormat(const QString &format);
-    void appendTime(QString &out, const QTime &time) const;
+    template <typename Out> void writeTimeLine(Out &out, const LocalTime &local) const;
+    template <typename Out> void appendTime(Out &out, const QTime &time) const;
     bool readTime(QStringView text, qsizetype &at, QTime &time) const;
     std::optional<QDateTime> parseLeniently(QStringView text) const;
     // dd/MM/yyyy and a time at their fixed places, the time read leniently.
