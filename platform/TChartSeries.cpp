@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -139,6 +140,50 @@ void TChartSeries::draw(QCPPainter *painter)
         setPen(pen);
     }
     QCPGraph::draw(painter);
+}
+
+// A dense line zigzags through the pixel columns: up a column from its lowest point to its highest,
+// then across to the next column's lowest. A 2-pixel antialiased stroke costs Qt its length, so
+// each such column is drawn as one upright stroke over what its part of the zigzag covers, half
+// the length, at the column's last point.
+void TChartSeries::drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const
+{
+    if (kind_ != SeriesKind::Line || lines.size() <= keyAxis()->axisRect()->width()
+        || keyAxis()->orientation() != Qt::Horizontal)
+        return QCPGraph::drawLinePlot(painter, lines);
+    if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0)
+        return;
+    applyDefaultAntialiasingHint(painter);
+    const auto drawn = [&lines](qsizetype i) {
+        return i < lines.size() && !qIsNaN(lines[i].x()) && !qIsNaN(lines[i].y());
+    };
+    QVector<QLineF> strokes;
+    strokes.reserve(lines.size());
+    for (qsizetype first = 0; first < lines.size();) {
+        if (!drawn(first)) {
+            ++first;
+            continue;
+        }
+        const double column = std::floor(lines[first].x());
+        double top = lines[first].y();
+        double bottom = top;
+        qsizetype next = first + 1;
+        for (; drawn(next) && std::floor(lines[next].x()) == column; ++next) {
+            top = std::min(top, lines[next].y());
+            bottom = std::max(bottom, lines[next].y());
+        }
+        if (next - first >= 2 && drawn(next) && std::floor(lines[next].x()) == column + 1) {
+            const double x = lines[next - 1].x();
+            strokes.append(QLineF(x, std::min(top, lines[next].y()), x, std::max(bottom, lines[next].y())));
+        } else {
+            for (qsizetype i = first + 1; i < next; ++i)
+                strokes.append(QLineF(lines[i - 1], lines[i]));
+            if (drawn(next))
+                strokes.append(QLineF(lines[next - 1], lines[next]));
+        }
+        first = next;
+    }
+    painter->drawLines(strokes);
 }
 
 // A dense area's fill reaches, in every pixel column, from the base to the column's point

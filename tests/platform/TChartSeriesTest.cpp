@@ -44,7 +44,23 @@ public:
         return data;
     }
 
+    // Lines in pixels drawn on white by the series and by the graph it replaces.
+    QImage drawnLines(const QVector<QPointF> &lines, QSize size) const { return linesDrawn(lines, size, false); }
+    QImage graphLines(const QVector<QPointF> &lines, QSize size) const { return linesDrawn(lines, size, true); }
+
 private:
+    QImage linesDrawn(const QVector<QPointF> &lines, QSize size, bool byGraph) const
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QCPPainter painter(&image);
+        painter.setPen(pen());
+        if (byGraph)
+            QCPGraph::drawLinePlot(&painter, lines);
+        else
+            drawLinePlot(&painter, lines);
+        return image;
+    }
     QCPGraphDataContainer::const_iterator visibleBegin() const
     {
         QCPGraphDataContainer::const_iterator begin, end;
@@ -60,6 +76,31 @@ private:
 };
 
 enum class Shape { Noise, Ramp, Ties, Clusters, Gaps };
+
+// A pixel the red line covers fully in one picture and hardly within a pixel of it in the other,
+// either way round; empty when there is none.
+QString unlikePixel(const QImage &a, const QImage &b)
+{
+    // How much of the pixel the line covers, read off the white it leaves.
+    const auto covered = [](const QImage &image, int x, int y) {
+        return image.valid(x, y) ? 1 - qGreen(image.pixel(x, y)) / 255.0 : 0.0;
+    };
+    for (const auto &[one, other] : {std::pair(&a, &b), std::pair(&b, &a)}) {
+        for (int y = 0; y < one->height(); ++y) {
+            for (int x = 0; x < one->width(); ++x) {
+                if (covered(*one, x, y) < 0.9)
+                    continue;
+                double near = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        near = std::max(near, covered(*other, x + dx, y + dy));
+                if (near < 0.5)
+                    return QStringLiteral("pixel %1, %2").arg(x).arg(y);
+            }
+        }
+    }
+    return {};
+}
 
 // Points of the shape, one second apart unless the shape says otherwise; every pixel column holds
 // values of more than one height.
@@ -229,6 +270,81 @@ private slots:
             for (; y > top; --y)
                 QVERIFY2(drawn.pixel(x, y) == blank, qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
         }
+    }
+
+    // A dense line is drawn a stroke a pixel column instead of zigzagging through each: the same
+    // pixels show the line, give or take a pixel where strokes moved sideways or end differently.
+    void lineCoversWhatTheZigzagCovers_data()
+    {
+        QTest::addColumn<Shape>("shape");
+        QTest::addColumn<double>("viewStart"); // share of the points' span
+        QTest::addColumn<double>("viewEnd");
+        const std::pair<const char *, Shape> shapes[] = {{"noise", Shape::Noise},
+                                                         {"ramp", Shape::Ramp},
+                                                         {"clusters of equal keys", Shape::Clusters},
+                                                         {"dense and sparse stretches", Shape::Gaps}};
+        for (const auto &[name, shape] : shapes) {
+            QTest::addRow("%s, whole", name) << shape << 0.0 << 1.0;
+            QTest::addRow("%s, zoomed into the middle", name) << shape << 0.41 << 0.47;
+        }
+    }
+    void lineCoversWhatTheZigzagCovers()
+    {
+        QFETCH(Shape, shape);
+        QFETCH(double, viewStart);
+        QFETCH(double, viewEnd);
+        QCustomPlot plot;
+        plot.setPlottingHint(QCP::phFastPolylines);
+        plot.resize(700, 300);
+        TChartPoints points;
+        fill(points, shape, 200000);
+        auto *series = new TChartSeries(SeriesKind::Line, plot.xAxis, plot.yAxis, points);
+        plot.rescaleAxes();
+        const double first = points.at(0).key;
+        const double span = points.at(points.size() - 1).key - first;
+        plot.xAxis->setRange(first + viewStart * span, first + viewEnd * span);
+        // As on screen: an export strokes the graph's zigzag as one path, which takes seconds.
+        const auto shown = [&plot] {
+            plot.replot();
+            return plot.grab().toImage();
+        };
+        const QImage drawn = shown();
+
+        auto *graph = new QCPGraph(plot.xAxis, plot.yAxis);
+        graph->setData(points.store());
+        graph->setPen(series->pen());
+        graph->setAdaptiveSampling(true);
+        plot.removeGraph(series);
+        const QImage zigzag = shown();
+
+        QCOMPARE(unlikePixel(drawn, zigzag), QString());
+    }
+
+    // Columns a stroke each cover the zigzag's pixels where neighbouring columns lie far apart,
+    // around stretches no point falls in, after a break in the line and between sparse points.
+    void lineStrokesCoverTheZigzag()
+    {
+        QCustomPlot plot;
+        plot.setPlottingHint(QCP::phFastPolylines);
+        plot.resize(700, 300);
+        TChartPoints points;
+        const auto *series = new ComparedSeries(SeriesKind::Line, plot.xAxis, plot.yAxis, points);
+        QVector<QPointF> lines;
+        for (int column = 10; column < 420; ++column) {
+            const double lowest = column % 2 ? 60 : 200 + column % 7;
+            lines << QPointF(column + 0.25, lowest) << QPointF(column + 0.75, lowest - 20 - column % 5);
+            if (column % 50 == 0)
+                lines << QPointF(column + 0.8, lowest - 3);
+            if (column % 97 == 0)
+                column += 6;
+            if (column % 131 == 0)
+                lines << QPointF(qQNaN(), qQNaN());
+        }
+        for (int x = 430; x < 690; x += 9)
+            lines << QPointF(x, 30 + (x * 37) % 230);
+        QVERIFY(lines.size() > plot.axisRect()->width());
+        QCOMPARE(unlikePixel(series->drawnLines(lines, QSize(700, 300)), series->graphLines(lines, QSize(700, 300))),
+                 QString());
     }
 };
 
