@@ -131,6 +131,49 @@ void fill(TChartPoints &points, Shape shape, int count)
 
 Q_DECLARE_METATYPE(Shape)
 
+namespace {
+
+struct View {
+    const char *name;
+    double start; // share of the points' span
+    double end;
+};
+
+// A row for each shape seen through each view.
+void addShapeRows(std::initializer_list<std::pair<const char *, Shape>> shapes, std::initializer_list<View> views)
+{
+    QTest::addColumn<Shape>("shape");
+    QTest::addColumn<double>("viewStart");
+    QTest::addColumn<double>("viewEnd");
+    for (const auto &[name, shape] : shapes)
+        for (const View &view : views)
+            QTest::addRow("%s, %s", name, view.name) << shape << view.start << view.end;
+}
+
+// 200,000 points of the row's shape, the time axis over the row's share of their span.
+void plotRowShape(QCustomPlot &plot, TChartPoints &points)
+{
+    QFETCH(Shape, shape);
+    QFETCH(double, viewStart);
+    QFETCH(double, viewEnd);
+    plot.resize(700, 300);
+    fill(points, shape, 200000);
+    plot.yAxis->setRange(-100, 1100);
+    const double first = points.at(0).key;
+    const double span = points.at(points.size() - 1).key - first;
+    plot.xAxis->setRange(first + viewStart * span, first + viewEnd * span);
+}
+
+const std::pair<const char *, Shape> noise{"noise", Shape::Noise};
+const std::pair<const char *, Shape> ramp{"ramp", Shape::Ramp};
+const std::pair<const char *, Shape> ties{"ties", Shape::Ties};
+const std::pair<const char *, Shape> clusters{"clusters of equal keys", Shape::Clusters};
+const std::pair<const char *, Shape> stretches{"dense and sparse stretches", Shape::Gaps};
+const View whole{"whole", 0.0, 1.0};
+const View middle{"zoomed into the middle", 0.41, 0.47};
+
+} // namespace
+
 class TChartSeriesTest : public QObject {
     Q_OBJECT
 private slots:
@@ -172,35 +215,15 @@ private slots:
     // the drawing looks the same at any zoom.
     void samplesAsTheGraphDoes_data()
     {
-        QTest::addColumn<Shape>("shape");
-        QTest::addColumn<double>("viewStart"); // share of the points' span
-        QTest::addColumn<double>("viewEnd");
-        const std::pair<const char *, Shape> shapes[] = {{"noise", Shape::Noise},
-                                                         {"ramp", Shape::Ramp},
-                                                         {"ties", Shape::Ties},
-                                                         {"clusters of equal keys", Shape::Clusters},
-                                                         {"dense and sparse stretches", Shape::Gaps}};
-        for (const auto &[name, shape] : shapes) {
-            QTest::addRow("%s, whole", name) << shape << 0.0 << 1.0;
-            QTest::addRow("%s, zoomed into the middle", name) << shape << 0.41 << 0.47;
-            QTest::addRow("%s, past the start", name) << shape << -0.2 << 0.3;
-            QTest::addRow("%s, a few points", name) << shape << 0.5 << 0.5001;
-        }
+        addShapeRows({noise, ramp, ties, clusters, stretches},
+                     {whole, middle, {"past the start", -0.2, 0.3}, {"a few points", 0.5, 0.5001}});
     }
     void samplesAsTheGraphDoes()
     {
-        QFETCH(Shape, shape);
-        QFETCH(double, viewStart);
-        QFETCH(double, viewEnd);
         QCustomPlot plot;
-        plot.resize(700, 300);
         TChartPoints points;
-        fill(points, shape, 200000);
+        plotRowShape(plot, points);
         auto *series = new ComparedSeries(SeriesKind::Point, plot.xAxis, plot.yAxis, points);
-        const double first = points.at(0).key;
-        const double span = points.at(points.size() - 1).key - first;
-        plot.xAxis->setRange(first + viewStart * span, first + viewEnd * span);
-        plot.yAxis->setRange(-100, 1100);
         plot.replot();
 
         QCOMPARE(series->lineData(), series->graphLineData());
@@ -274,35 +297,14 @@ private slots:
 
     // A dense line is drawn a stroke a pixel column instead of zigzagging through each: the same
     // pixels show the line, give or take a pixel where strokes moved sideways or end differently.
-    void lineCoversWhatTheZigzagCovers_data()
-    {
-        QTest::addColumn<Shape>("shape");
-        QTest::addColumn<double>("viewStart"); // share of the points' span
-        QTest::addColumn<double>("viewEnd");
-        const std::pair<const char *, Shape> shapes[] = {{"noise", Shape::Noise},
-                                                         {"ramp", Shape::Ramp},
-                                                         {"clusters of equal keys", Shape::Clusters},
-                                                         {"dense and sparse stretches", Shape::Gaps}};
-        for (const auto &[name, shape] : shapes) {
-            QTest::addRow("%s, whole", name) << shape << 0.0 << 1.0;
-            QTest::addRow("%s, zoomed into the middle", name) << shape << 0.41 << 0.47;
-        }
-    }
+    void lineCoversWhatTheZigzagCovers_data() { addShapeRows({noise, ramp, clusters, stretches}, {whole, middle}); }
     void lineCoversWhatTheZigzagCovers()
     {
-        QFETCH(Shape, shape);
-        QFETCH(double, viewStart);
-        QFETCH(double, viewEnd);
         QCustomPlot plot;
         plot.setPlottingHint(QCP::phFastPolylines);
-        plot.resize(700, 300);
         TChartPoints points;
-        fill(points, shape, 200000);
+        plotRowShape(plot, points);
         auto *series = new TChartSeries(SeriesKind::Line, plot.xAxis, plot.yAxis, points);
-        plot.rescaleAxes();
-        const double first = points.at(0).key;
-        const double span = points.at(points.size() - 1).key - first;
-        plot.xAxis->setRange(first + viewStart * span, first + viewEnd * span);
         // As on screen: an export strokes the graph's zigzag as one path, which takes seconds.
         const auto shown = [&plot] {
             plot.replot();
