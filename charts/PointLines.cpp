@@ -14,8 +14,9 @@ void PointLines::added(qsizetype point, qsizetype line, bool difference)
 {
     if (count_ == 0)
         firstDifference_ = difference;
-    else if (drawnAsDifference(line) != difference)
+    else if (difference != lastDifference_)
         switches_.append(line);
+    lastDifference_ = difference;
     if (lines_.isEmpty() && point == count_ && line == count_) {
         ++count_;
         return;

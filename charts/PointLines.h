@@ -25,4 +25,5 @@ private:
     // was drawn as a difference.
     QList<qsizetype> switches_;
     bool firstDifference_ = false;
+    bool lastDifference_ = false;
 };
