@@ -14,9 +14,8 @@ void PointLines::added(qsizetype point, qsizetype line, bool difference)
 {
     if (count_ == 0)
         firstDifference_ = difference;
-    else if (difference != lastDifference_)
+    else if (difference != differenceAfter(switches_.size()))
         switches_.append(line);
-    lastDifference_ = difference;
     if (lines_.isEmpty() && point == count_ && line == count_) {
         ++count_;
         return;
@@ -38,6 +37,5 @@ qsizetype PointLines::lineOf(qsizetype point) const
 
 bool PointLines::drawnAsDifference(qsizetype line) const
 {
-    const auto switched = std::upper_bound(switches_.cbegin(), switches_.cend(), line) - switches_.cbegin();
-    return firstDifference_ != (switched % 2 == 1);
+    return differenceAfter(std::upper_bound(switches_.cbegin(), switches_.cend(), line) - switches_.cbegin());
 }

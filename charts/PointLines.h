@@ -18,12 +18,13 @@ public:
     bool drawnAsDifference(qsizetype line) const;
 
 private:
+    bool differenceAfter(qsizetype switches) const { return firstDifference_ != (switches % 2 == 1); }
+
     qsizetype count_ = 0;
     // Empty while point i is line i.
     QList<qsizetype> lines_;
-    // The lines from which on points were drawn the other way than those before; the first one
-    // was drawn as a difference.
+    // The lines from which on points were drawn the other way than those before.
     QList<qsizetype> switches_;
+    // Whether the first line was drawn as a difference.
     bool firstDifference_ = false;
-    bool lastDifference_ = false;
 };

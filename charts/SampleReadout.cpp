@@ -5,7 +5,6 @@
 #include "TChartSlot.h"
 #include "TStatusBar.h"
 
-
 namespace {
 
 constexpr int valuePanel = 2;

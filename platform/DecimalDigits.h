@@ -4,9 +4,10 @@
 #include <QStringView>
 #include <iterator>
 
-// The decimal digits of value appended to out (a QString, or anything taking a QStringView), padded with leading zeros to at least atLeast
-// digits; without going through a number-to-text conversion, which the time lines and packed
-// numbers of a ten-million-line save would pay for on every line.
+// The decimal digits of value appended to out (a QString, or anything taking a QStringView in
+// append), padded with leading zeros to at least atLeast digits; without going through a
+// number-to-text conversion, which the time lines and packed numbers of a ten-million-line save
+// would pay for on every line.
 template <typename Out> void appendDecimalDigits(Out &out, quint64 value, qsizetype atLeast)
 {
     char16_t digits[24];

@@ -3,8 +3,8 @@
 #include "SampleReadout.h"
 #include "SampledServer.h"
 #include "SampledWindow.h"
-#include "SlotChart.h"
 #include "ScriptedDialogs.h"
+#include "SlotChart.h"
 #include "TChart.h"
 #include "TChartReadout.h"
 #include "TChartSlot.h"
@@ -227,7 +227,8 @@ private slots:
         slot.cbDelta->setChecked(true);
         QVERIFY(SlotChart::draw(slot, false));
         settle(slot);
-        QCOMPARE(differences(), QStringList({"Delta: 0", "Delta: 10", "Delta: 10", "Delta: 10", "Delta: 10", "Delta: 10"}));
+        QCOMPARE(differences(),
+                 QStringList({"Delta: 0", "Delta: 10", "Delta: 10", "Delta: 10", "Delta: 10", "Delta: 10"}));
     }
 
     void loadedReadout_data()

@@ -101,6 +101,7 @@ private slots:
                                  "01/02/2026 10:00:07,99999999999999999\r\n"
                                  "01/02/2026 10:00:08,-12.25\r\n"
                                  "01/02/2026 10:00:09,abcdefghij\r\n"
+                                 "01/02/2026 10:00:1,3\r\n"
                                  + narrow(QStringLiteral("01/02/2026 10:00:10,Größe €\r\n"));
         const QString in = w.path("in.csv");
         writeBytes(in, "Date,Locks\r\n" + pairs);
