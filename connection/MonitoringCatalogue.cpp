@@ -1,6 +1,7 @@
 #include "MonitoringCatalogue.h"
 
 #include "SharedConnection.h"
+#include "StatusPanelRoles.h"
 #include "StatusPanels.h"
 #include "TDialogs.h"
 #include "TQuery.h"
@@ -60,7 +61,7 @@ void MonitoringCatalogue::emptyBoxes() const
 
 void MonitoringCatalogue::report(const QString &panelText, const QString &operation, const QString &error) const
 {
-    context_.sbStatus.setPanelText(2, panelText);
+    context_.sbStatus.setPanelText(WindowPanel::message, panelText);
     context_.dialogs.showError(context_.owner, QStringLiteral("Exception in ") + operation + u'\n' + error);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ConnectionView.h"
 #include "SharedConnection.h"
+#include "StatusPanelRoles.h"
 #include "StatusPanels.h"
 #include "TQuery.h"
 #include "TextTable.h"
@@ -65,7 +66,7 @@ void TestSampleQuery(ConnectionView &controls, SharedConnection &dblocal, TWindo
     if ((!dblocal.connected() && !dblocal.worker().lostLink()) || dblocal.pending(SharedConnection::Kind::Test))
         return;
     context.state.bAbort = false;
-    context.sbStatus.setPanelText(2, QString());
+    context.sbStatus.setPanelText(WindowPanel::message, QString());
     using Box = ConnectionView::Box;
     if (!controls.customSql() && controls.chosen(Box::Table) && controls.chosen(Box::Column)) {
         controls.setSql(ComposeSampleQuery(controls.aggregateIndex(), controls.text(Box::Column),
@@ -81,6 +82,7 @@ void TestSampleQuery(ConnectionView &controls, SharedConnection &dblocal, TWindo
             if (reply.value.opened)
                 showResult(reply.value.rows, controls, context.state.vScratchList);
             if (!reply.ok())
-                context.sbStatus.setPanelText(2, QStringLiteral("Exception in Test SQL...") + reply.error);
+                context.sbStatus.setPanelText(WindowPanel::message,
+                                              QStringLiteral("Exception in Test SQL...") + reply.error);
         });
 }

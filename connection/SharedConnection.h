@@ -8,7 +8,7 @@
 class StatusPanels;
 
 // The window's shared connection dblocal with its query, on a worker of its own: Connect, the
-// monitoring catalogue and Test. While one of them waits for the server, panel 2 of the main
+// monitoring catalogue and Test. While one of them waits for the server, the message panel of the main
 // status bar says so; a second Connect or Test meanwhile does nothing, a newer catalogue
 // question replaces the older, and Escape abandons them all.
 class SharedConnection {

@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(differences(), QStringList({"", "", "", "Delta: 10", "Delta: 10", ""}));
 
         slot.cbDelta->setChecked(true);
-        QVERIFY(SlotChart::draw(slot, false));
+        QVERIFY(slot.drawChart(false));
         settle(slot);
         QCOMPARE(differences(),
                  QStringList({"Delta: 0", "Delta: 10", "Delta: 10", "Delta: 10", "Delta: 10", "Delta: 10"}));

@@ -1,26 +1,26 @@
-#include "TQtDialogs.h"
+#include "QtDialogs.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
-void TQtDialogs::showError(QWidget *owner, const QString &text)
+void QtDialogs::showError(QWidget *owner, const QString &text)
 {
     QMessageBox::critical(owner, QStringLiteral("Error"), text, QMessageBox::Ok);
 }
 
-void TQtDialogs::showInformation(QWidget *owner, const QString &text)
+void QtDialogs::showInformation(QWidget *owner, const QString &text)
 {
     QMessageBox::information(owner, QStringLiteral("Information"), text, QMessageBox::Ok);
 }
 
-bool TQtDialogs::askYesNo(QWidget *owner, const QString &text)
+bool QtDialogs::askYesNo(QWidget *owner, const QString &text)
 {
     return QMessageBox::question(owner, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
 }
 
-QString TQtDialogs::chooseOpenFile(QWidget *owner)
+QString QtDialogs::chooseOpenFile(QWidget *owner)
 {
     const QString name = QFileDialog::getOpenFileName(owner, {}, lastOpenFile_);
     if (!name.isEmpty())
@@ -28,7 +28,7 @@ QString TQtDialogs::chooseOpenFile(QWidget *owner)
     return name;
 }
 
-QString TQtDialogs::chooseSaveFile(QWidget *owner)
+QString QtDialogs::chooseSaveFile(QWidget *owner)
 {
     const QString name = QFileDialog::getSaveFileName(owner, {}, lastSaveFile_, {}, nullptr,
                                                       QFileDialog::DontConfirmOverwrite);
@@ -37,7 +37,7 @@ QString TQtDialogs::chooseSaveFile(QWidget *owner)
     return name;
 }
 
-std::optional<QColor> TQtDialogs::chooseColor(QWidget *owner)
+std::optional<QColor> QtDialogs::chooseColor(QWidget *owner)
 {
     const QColor color = QColorDialog::getColor(lastColor_, owner);
     if (!color.isValid())
