@@ -33,6 +33,26 @@ private slots:
         QVERIFY(!w.window->meTableDesc->toPlainText().isEmpty());
         QCOMPARE(w.panel(2), error);
     }
+
+    // Typing on while the completed name's description is out: the description and the
+    // columns of the completed name are both asked for and shown, as they would have been
+    // had the answer come before the next key.
+    void typingOnWhileTheDescriptionIsOut()
+    {
+        ConnectWindow w;
+        w.connect(servers_.aseDsn, SimulatedServers::asePassword, true);
+        const qsizetype mark = servers_.ase.loggedBatches().size();
+        w.window->cbMonTable->setEditText(QStringLiteral("monState"));
+        w.window->cbMonTable->setEditText(QStringLiteral("monStatex"));
+        w.settle();
+        QCOMPARE(batchesSince(servers_.ase, mark),
+                 QStringList({"/**/\nselect Description\nfrom master..monTables\nwhere TableName = \"monState\"",
+                              "/**/\nselect ColumnName\nfrom master..monTableColumns\nwhere TableName = \"monState\"\n"
+                              "order by 1"}));
+        QCOMPARE(w.window->cbMonTable->currentText(), QStringLiteral("monStatex"));
+        QVERIFY(!w.window->meTableDesc->toPlainText().isEmpty());
+        QCOMPARE(w.items(w.window->cbMonColumn).size(), 25);
+    }
 };
 
 QUINTARO_TEST(EventOrderTest)
