@@ -53,6 +53,24 @@ private slots:
         QVERIFY(!w.window->meTableDesc->toPlainText().isEmpty());
         QCOMPARE(w.items(w.window->cbMonColumn).size(), 25);
     }
+
+    // Test pressed while a new Connect is out does nothing: it must not run on the login before
+    // Connect's own steps.
+    void testWhileConnectIsOut()
+    {
+        ConnectWindow w;
+        w.connect(servers_.aseDsn, SimulatedServers::asePassword, true);
+        w.window->cbCustom->setChecked(true);
+        w.window->reSQL->setPlainText(QStringLiteral("select 42 as answer"));
+        const qsizetype mark = servers_.ase.loggedBatches().size();
+        w.window->bbtConnect->click();
+        w.window->bbtSample->click();
+        QCOMPARE(w.panel(2), QStringLiteral("Waiting for the server..."));
+        w.settle();
+        const QStringList sent = batchesSince(servers_.ase, mark);
+        QVERIFY2(!sent.isEmpty() && !sent.join(u'|').contains(QStringLiteral("answer")), qPrintable(sent.join(u'|')));
+        QVERIFY(w.panel(0).startsWith(QStringLiteral("S: ")));
+    }
 };
 
 QUINTARO_TEST(EventOrderTest)
