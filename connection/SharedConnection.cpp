@@ -37,10 +37,15 @@ void SharedConnection::abandonAll()
     }
     if (any)
         sbStatus_.setPanelText(WindowPanel::message, abandonedText);
+    else if (sbStatus_.panelText(WindowPanel::message) == waitingText)
+        sbStatus_.setPanelText(WindowPanel::message, covered_);
 }
 
 void SharedConnection::showWaiting()
 {
+    // The notice covers what the panel said; the answer gives it back unless it says more.
+    if (sbStatus_.panelText(WindowPanel::message) != waitingText)
+        covered_ = sbStatus_.panelText(WindowPanel::message);
     sbStatus_.setPanelText(WindowPanel::message, waitingText);
 }
 
@@ -50,5 +55,5 @@ void SharedConnection::answered()
     const bool stillWaiting = std::any_of(ids_.begin(), ids_.end(),
                                           [this](ConnectionWorker::RequestId id) { return worker_.isPending(id); });
     if (!stillWaiting && sbStatus_.panelText(WindowPanel::message) == waitingText)
-        sbStatus_.setPanelText(WindowPanel::message, QString());
+        sbStatus_.setPanelText(WindowPanel::message, covered_);
 }
