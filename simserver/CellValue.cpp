@@ -52,10 +52,12 @@ std::optional<typed::ScaledDecimal> asDecimal(const Present &value, int precisio
 std::optional<std::int64_t> asMoney(const Present &value)
 {
     const auto scaled = typed::scaledDecimal(asText(value), 38, 4);
-    if (!scaled || scaled->magnitude > (unsigned __int128)(std::numeric_limits<std::int64_t>::max()))
+    // The range is that of a 64-bit integer, the lowest value included.
+    const auto largest = (unsigned __int128)(std::numeric_limits<std::int64_t>::max());
+    if (!scaled || scaled->magnitude > largest + (scaled->negative ? 1 : 0))
         return std::nullopt;
-    const auto magnitude = static_cast<std::int64_t>(scaled->magnitude);
-    return scaled->negative ? -magnitude : magnitude;
+    const auto magnitude = static_cast<std::uint64_t>(scaled->magnitude);
+    return static_cast<std::int64_t>(scaled->negative ? ~magnitude + 1 : magnitude);
 }
 
 std::optional<typed::DateTimeParts> asDateTime(const Present &value, const SqlType &type)

@@ -228,6 +228,14 @@ WireColumn planColumn(const ResultSet &result, std::size_t c)
         // ASE has none: the values' own type, as an undeclared column has.
         Column plain = result.columns[c];
         plain.declared.clear();
+        plain.type = ColumnType::Text;
+        for (const std::vector<Value> &row : result.rows)
+            if (row[c]) {
+                plain.type = std::holds_alternative<std::int64_t>(*row[c]) ? ColumnType::Integer
+                             : std::holds_alternative<double>(*row[c])     ? ColumnType::Float
+                                                                           : ColumnType::Text;
+                break;
+            }
         ResultSet probe;
         probe.columns = {plain};
         for (const std::vector<Value> &row : result.rows)
