@@ -51,7 +51,7 @@ ResultSet datatypeInfo()
         const std::string column = name;
         const bool text = column == "TYPE_NAME" || column == "LITERAL_PREFIX" || column == "LITERAL_SUFFIX"
                           || column == "CREATE_PARAMS" || column == "LOCAL_TYPE_NAME";
-        result.columns.push_back({column, text ? ColumnType::Text : ColumnType::Integer});
+        result.columns.push_back({column, text ? ColumnType::Text : ColumnType::Integer, {}});
     }
     return result;
 }

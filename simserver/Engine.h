@@ -22,6 +22,9 @@ enum class ColumnType { Text, Integer, Float };
 struct Column {
     std::string name; // UTF-8; empty for an unnamed column
     ColumnType type = ColumnType::Text;
+    // The type the server declares for the column ("numeric(20,6)", "datetime"), as the
+    // catalogue or a cast names it; empty when only the values tell (then `type` decides).
+    std::string declared;
 };
 
 // std::nullopt is SQL NULL. Text is UTF-8.

@@ -46,10 +46,12 @@ public:
 private:
     std::optional<ServerError> replaceVariables(std::vector<Token> &tokens) const;
     void replaceFunctions(std::vector<Token> &tokens) const;
+    std::optional<ServerError> replaceCasts(std::vector<Token> &tokens) const;
     void moveTopToLimit(std::vector<Token> &tokens) const;
     void qualifyTables(std::vector<Token> &tokens, std::vector<TableReference> &tables) const;
-    std::vector<Token> nameSelectItems(const std::vector<Token> &tokens) const;
-    std::vector<Token> nameSelectItem(std::vector<Token> item) const;
+    // `typed`: the statement's own select list, whose casts name their columns' types.
+    std::vector<Token> nameSelectItems(const std::vector<Token> &tokens, bool typed = false) const;
+    std::vector<Token> nameSelectItem(std::vector<Token> item, bool typed) const;
     bool isColumnReference(const std::vector<Token> &item) const;
     void quoteDoubleQuotedStrings(std::vector<Token> &tokens) const;
 
