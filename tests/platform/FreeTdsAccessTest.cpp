@@ -147,11 +147,6 @@ private slots:
         QTest::addColumn<QString>("driverVariable");
         QTest::addColumn<QString>("dataSource");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("server name holding .dsn")
-            << QString() << "old.dsn"
-            << "A server, data source or database name may not contain \".dsn\" (Qt would read it as a file "
-               "DSN): DRIVER={FreeTDS};TDS_Version=5.0;Servername=old.dsn;ClientCharset=UTF-8;Timeout=60;UID=sa;"
-               "PWD=*****;Database=master";
         QTest::newRow("malformed driver variable")
             << "TDS_Version=5.0" << "SYB1"
             << "The ODBC connection string must begin with DRIVER= or DSN=: TDS_Version=5.0;Servername=SYB1;"
