@@ -174,7 +174,14 @@ private:
 // A simulated server of its own, reached through a freetds.conf entry over one TDS version.
 struct ServerSession {
     ServerSession() = default;
-    explicit ServerSession(SimServer::Persona persona) : server(SimServer::Options{persona, {}, {}, false}) {}
+    explicit ServerSession(SimServer::Persona persona) : server(optionsFor(persona)) {}
+
+    static SimServer::Options optionsFor(SimServer::Persona persona)
+    {
+        SimServer::Options options;
+        options.persona = persona;
+        return options;
+    }
 
     bool open(const QString &version)
     {
