@@ -6,6 +6,7 @@
 #include "SqlType.h"
 #include "TypedView.h"
 
+#include <cctype>
 #include <charconv>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -177,6 +178,8 @@ QueryOutcome Database::run(const std::string &sql, const std::function<bool()> &
             } else if (const char *declared = sqlite3_column_decltype(statement, c); declared && parseSqlType(declared)) {
                 column.declared = declared;
             }
+            for (char &letter : column.declared)
+                letter = char(std::tolower(static_cast<unsigned char>(letter)));
             if (!column.declared.empty()) {
                 types[std::size_t(c)] = storageOf(*parseSqlType(column.declared));
                 keepsStored[std::size_t(c)] = !types[std::size_t(c)];

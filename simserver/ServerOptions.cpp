@@ -14,6 +14,10 @@ ServerOptions ServerOptions::parse(int argc, char **argv)
             options.engine.deterministic = true;
             continue;
         }
+        if (name == "--no-mon-role") {
+            options.engine.monRole = false;
+            continue;
+        }
         if (i + 1 >= argc)
             throw std::invalid_argument("missing value after " + std::string(name));
         const std::string value = argv[++i];
@@ -36,6 +40,10 @@ ServerOptions ServerOptions::parse(int argc, char **argv)
             options.port = port;
         } else if (name == "--password") {
             options.password = value;
+        } else if (name == "--monitoring") {
+            if (value != "on" && value != "off")
+                throw std::invalid_argument("bad monitoring " + value + " (on or off)");
+            options.engine.monitoring = value == "on";
         } else if (name == "--log") {
             options.engine.logFile = value;
         } else if (name == "--db") {

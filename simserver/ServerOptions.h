@@ -1,6 +1,7 @@
 #pragma once
 
 // The command line: --persona ase|mssql --port N --password P --log FILE --db FILE --deterministic
+// --monitoring on|off --no-mon-role
 
 #include "Engine.h"
 

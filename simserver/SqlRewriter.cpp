@@ -4,6 +4,7 @@
 #include "PersonaRules.h"
 #include "SqlType.h"
 
+#include <charconv>
 #include <set>
 
 namespace simserver {
@@ -92,6 +93,13 @@ std::vector<std::size_t> topLevelCommas(const std::vector<Token> &tokens, std::s
 
 const char *const castFunction = "sim_cast";
 
+std::string shortestText(double value)
+{
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
 // The type of an expression that is one cast as a whole: sim_cast(..., 'type').
 std::optional<std::string> castType(const std::vector<Token> &expression)
 {
@@ -130,13 +138,34 @@ RewrittenStatement SqlRewriter::rewrite(std::vector<Token> tokens) const
 
 std::optional<ServerError> SqlRewriter::replaceVariables(std::vector<Token> &tokens) const
 {
+    std::vector<Token> out;
+    out.reserve(tokens.size());
     for (Token &token : tokens) {
-        if (token.kind != TokenKind::Variable)
+        if (token.kind != TokenKind::Variable) {
+            out.push_back(std::move(token));
             continue;
+        }
         const std::string name = toUpper(token.text);
-        auto number = [&](std::int64_t value) { token = {TokenKind::Number, std::to_string(value)}; };
-        auto string = [&](const std::string &value) { token = {TokenKind::String, sqlQuoted(value)}; };
-        if (name == "@@SPID")
+        auto number = [&](std::int64_t value) { out.push_back({TokenKind::Number, std::to_string(value)}); };
+        auto string = [&](const std::string &value) { out.push_back({TokenKind::String, sqlQuoted(value)}); };
+        if (name.rfind("@@", 0) != 0) {
+            const auto found = globals_.locals ? globals_.locals->find(name) : LocalVariables::const_iterator();
+            if (!globals_.locals || found == globals_.locals->end())
+                return PersonaRules::undeclaredVariable(persona_, token.text);
+            // The value as a literal, cast to the declared type so the column carries it.
+            const Value &value = found->second.value;
+            Token literal{TokenKind::Word, "NULL"};
+            if (value) {
+                if (const auto *integer = std::get_if<std::int64_t>(&*value))
+                    literal = {TokenKind::Number, std::to_string(*integer)};
+                else if (const auto *real = std::get_if<double>(&*value))
+                    literal = {TokenKind::String, sqlQuoted(shortestText(*real))};
+                else
+                    literal = {TokenKind::String, sqlQuoted(std::get<std::string>(*value))};
+            }
+            out.insert(out.end(), {{TokenKind::Word, "sim_cast"}, {TokenKind::Symbol, "("}, literal, {TokenKind::Symbol, ","},
+                                   {TokenKind::String, sqlQuoted(found->second.type)}, {TokenKind::Symbol, ")"}});
+        } else if (name == "@@SPID")
             number(globals_.spid);
         else if (name == "@@VERSION_NUMBER" && PersonaRules::knowsVersionNumber(persona_))
             number(PersonaRules::aseVersionNumber);
@@ -155,6 +184,7 @@ std::optional<ServerError> SqlRewriter::replaceVariables(std::vector<Token> &tok
         else
             return PersonaRules::undeclaredVariable(persona_, token.text);
     }
+    tokens = std::move(out);
     return std::nullopt;
 }
 

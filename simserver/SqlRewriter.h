@@ -9,11 +9,19 @@
 #include "SqlToken.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace simserver {
+
+// A variable the batch declared: its type and what it holds now.
+struct LocalVariable {
+    std::string type;
+    Value value;
+};
+using LocalVariables = std::map<std::string, LocalVariable>; // by upper-case name, "@V"
 
 // What global variables read for the session running the statement.
 struct GlobalValues {
@@ -23,6 +31,7 @@ struct GlobalValues {
     int tranCount = 0;
     std::int64_t rowCount = 0;
     bool quotedIdentifier = true; // off: "text" is a string literal
+    const LocalVariables *locals = nullptr;
 };
 
 struct TableReference {

@@ -16,6 +16,8 @@ Bytes TdsDialect::batchReply(const BatchOutcome &outcome, std::string database) 
             writeDatabaseChange(out, *statement.newDatabase, database);
             database = *statement.newDatabase;
         }
+        for (const ServerError &message : statement.messages)
+            writeMessage(out, message);
         if (statement.error) {
             writeMessage(out, *statement.error);
             writeDone(out, more | (statement.error->severity > 10 ? done::error : 0), 0);
@@ -24,6 +26,10 @@ Bytes TdsDialect::batchReply(const BatchOutcome &outcome, std::string database) 
         if (statement.result)
             writeResult(out, *statement.result);
         const bool counted = statement.result || statement.rowCount > 0;
+        // Statements that give nothing (declare, set, print) end in no DONE of their own, as on
+        // the real servers: a client would take that DONE, with the messages before it, for a result.
+        if (!counted && more && !statement.newDatabase)
+            continue;
         writeDone(out, more | (counted ? done::count : 0), statement.rowCount);
     }
     return out.bytes();

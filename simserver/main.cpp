@@ -23,7 +23,7 @@ int main(int argc, char **argv)
     } catch (const std::exception &error) {
         std::fprintf(stderr, "quintaro-simserver: %s\n", error.what());
         std::fprintf(stderr, "usage: quintaro-simserver [--persona ase|mssql] [--port N] [--password P] "
-                             "[--log FILE] [--db FILE] [--deterministic]\n");
+                             "[--log FILE] [--db FILE] [--deterministic] [--monitoring on|off] [--no-mon-role]\n");
         return 2;
     }
     return 1;

@@ -42,6 +42,17 @@ public:
     SQLRETURN cancel() { return SQLCancel(statement_); }
     void closeCursor() { SQLFreeStmt(statement_, SQL_CLOSE); }
 
+    // The first diagnostic's text.
+    QByteArray message() const
+    {
+        SQLCHAR state[6] = {};
+        SQLCHAR text[512] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        SQLGetDiagRec(SQL_HANDLE_STMT, statement_, 1, state, &native, text, sizeof text, &length);
+        return QByteArray(reinterpret_cast<const char *>(text));
+    }
+
     QByteArray sqlState() const
     {
         SQLCHAR state[6] = {};
@@ -163,7 +174,14 @@ private:
 // A simulated server of its own, reached through a freetds.conf entry over one TDS version.
 struct ServerSession {
     ServerSession() = default;
-    explicit ServerSession(SimServer::Persona persona) : server(SimServer::Options{persona, {}, {}, false}) {}
+    explicit ServerSession(SimServer::Persona persona) : server(optionsFor(persona)) {}
+
+    static SimServer::Options optionsFor(SimServer::Persona persona)
+    {
+        SimServer::Options options;
+        options.persona = persona;
+        return options;
+    }
 
     bool open(const QString &version)
     {
@@ -399,6 +417,39 @@ private slots:
         QVERIFY(cell.read);
         QCOMPARE(int(cell.sqlType), sqlType);
         QCOMPARE(cell.text.value_or(nullText), text);
+    }
+
+    // PRINT and raiserror up to severity 10 come as information beside the result; above it fails.
+    void informationalMessages_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("7.4") << QStringLiteral("7.4");
+        QTest::newRow("5.0") << QStringLiteral("5.0");
+    }
+
+    void informationalMessages()
+    {
+        QFETCH(QString, version);
+        ServerSession session(version == QLatin1String("7.4") ? SimServer::Persona::MsSql : SimServer::Persona::Ase);
+        QVERIFY(session.open(version));
+        OdbcConnection &odbc = session.odbc;
+
+        QCOMPARE(odbc.execute(QByteArrayLiteral("print 'starting' select 1")), SQLRETURN(SQL_SUCCESS_WITH_INFO));
+        QVERIFY2(odbc.message().endsWith("starting"), odbc.message().constData());
+        QCOMPARE(odbc.fetchInteger(), std::optional<long>(1));
+        odbc.closeCursor();
+
+        QCOMPARE(odbc.execute(QByteArrayLiteral("raiserror('low', 10, 1) select 2")), SQLRETURN(SQL_SUCCESS_WITH_INFO));
+        QVERIFY2(odbc.message().endsWith("low"), odbc.message().constData());
+        QCOMPARE(odbc.fetchInteger(), std::optional<long>(2));
+        odbc.closeCursor();
+
+        QCOMPARE(odbc.execute(QByteArrayLiteral("raiserror('high', 16, 1)")), SQLRETURN(SQL_ERROR));
+        QVERIFY2(odbc.message().endsWith("high"), odbc.message().constData());
+        odbc.closeCursor();
+
+        QVERIFY(SQL_SUCCEEDED(odbc.execute(QByteArrayLiteral("declare @v int select @v = 41 select @v + 1"))));
+        QCOMPARE(odbc.fetchInteger(), std::optional<long>(42));
     }
 
     // TDS 7.4 sends text beyond nvarchar(4000) as nvarchar(max), in PLP chunks.
