@@ -200,6 +200,39 @@ private slots:
         // Further result sets without an error are read past quietly.
         QCOMPARE(firstValue(connection, QStringLiteral("select 6 as v\nselect 7 as w")), QStringLiteral("6"));
     }
+
+    // Messages the server sends as information (PRINT, raiserror up to severity 10) neither
+    // fail a statement nor take the place of its rows; a variable carries a value between the
+    // statements of a batch.
+    void informationIsNoFailure_data()
+    {
+        QTest::addColumn<bool>("tds5");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("value");
+        for (const bool tds5 : {false, true}) {
+            const char *version = tds5 ? "5.0" : "7.4";
+            QTest::addRow("%s print", version) << tds5 << "print 'starting'\nselect 8 as v" << "8";
+            // ASE's raiserror is always an error.
+            if (!tds5)
+                QTest::addRow("%s raiserror 10", version) << tds5 << "raiserror('just so', 10, 1)\nselect 9 as v" << "9";
+            QTest::addRow("%s variable", version)
+                << tds5 << "declare @n int\nselect @n = 40 + 2\nselect @n as v" << "42";
+        }
+    }
+    void informationIsNoFailure()
+    {
+        QFETCH(bool, tds5);
+        QFETCH(QString, statement);
+        QFETCH(QString, value);
+        SimServer server({tds5 ? SimServer::Persona::Ase : SimServer::Persona::MsSql, {}, {}, false});
+        QVERIFY(server.start());
+        TConnection connection;
+        connection.setConnectionString(connectionString(server, tds5, QStringLiteral("pw")));
+        QString read;
+        const QString error = errorOf([&] { read = firstValue(connection, statement); });
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(read, value);
+    }
 };
 
 QUINTARO_TEST(FreeTdsAccessTest)
