@@ -6,6 +6,7 @@
 #include "TQuery.h"
 #include "TestRegistry.h"
 
+#include <QDir>
 #include <QTest>
 #include <memory>
 #include <optional>
@@ -232,6 +233,33 @@ private slots:
         const QString error = errorOf([&] { read = firstValue(connection, statement); });
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(read, value);
+    }
+
+    // The driver's handles are the program's to free now: logins, statements and closes over
+    // and over, a statement left open by a close of its connection among them, leave no socket
+    // or other descriptor behind.
+    void repeatedLoginsKeepNoDescriptors()
+    {
+        SimServer server({SimServer::Persona::MsSql, {}, {}, false});
+        QVERIFY(server.start());
+        const auto descriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
+        const auto cycle = [&] {
+            TConnection connection;
+            connection.setConnectionString(connectionString(server, false, QStringLiteral("pw")));
+            TQuery query(connection);
+            QCOMPARE(firstValue(connection, QStringLiteral("select 1 as v")), QStringLiteral("1"));
+            query.add(QStringLiteral("select 2 as v union all select 3"));
+            query.open();
+            connection.close(); // the open statement goes with the login
+            query.close();
+            query.open(); // logs in again
+            QCOMPARE(query.fieldByName(QStringLiteral("v")), QStringLiteral("2"));
+        };
+        cycle();
+        const uint before = descriptors();
+        for (int i = 0; i < 30; ++i)
+            cycle();
+        QCOMPARE(descriptors(), before);
     }
 };
 
