@@ -516,7 +516,19 @@ void writeResultTokens(ByteWriter &out, const ResultSet &result)
 }
 } // namespace
 
-Bytes Tds7Dialect::preloginReply()
+std::uint8_t Tds7Dialect::requestedEncryption(const Bytes &p)
+{
+    // Option table: token, big-endian offset and length, ended by 0xFF.
+    for (std::size_t at = 0; at + 5 <= p.size() && p[at] != 0xFF; at += 5) {
+        const std::size_t offset = (p[at + 1] << 8) | p[at + 2];
+        const std::size_t length = (p[at + 3] << 8) | p[at + 4];
+        if (p[at] == 0x01 && length >= 1 && offset < p.size())
+            return p[offset];
+    }
+    return encryptOff;
+}
+
+Bytes Tds7Dialect::preloginReply(std::uint8_t encryption)
 {
     // Option table (token, big-endian offset and length), 0xFF, then the option data.
     struct Option {
@@ -525,7 +537,7 @@ Bytes Tds7Dialect::preloginReply()
     };
     const Option options[] = {
         {0x00, {16, 0, 0x03, 0xE8, 0, 0}}, // version 16.0.1000, sub-build 0
-        {0x01, {0x02}},                    // encryption not supported
+        {0x01, {encryption}},
         {0x02, {0x00}},                    // instance: accepted
         {0x03, {0, 0, 0, 0}},              // thread id
         {0x04, {0x00}},                    // no MARS

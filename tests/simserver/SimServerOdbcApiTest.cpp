@@ -1,8 +1,11 @@
 #include "OdbcSandbox.h"
+#include "RecordingRelay.h"
 #include "SimServer.h"
 #include "TestRegistry.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <iterator>
@@ -450,6 +453,74 @@ private slots:
 
         QVERIFY(SQL_SUCCEEDED(odbc.execute(QByteArrayLiteral("declare @v int select @v = 41 select @v + 1"))));
         QCOMPARE(odbc.fetchInteger(), std::optional<long>(42));
+    }
+
+    // TDS 7.4 with TLS: a certificate the test makes, FreeTDS's encryption setting against the
+    // server's, and on the wire (through a relay) what stays readable. "request" is FreeTDS's
+    // default, which encrypts only the login when the server offers TLS.
+    void encryption_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<bool>("loginReadable");
+        QTest::addColumn<bool>("batchReadable");
+        QTest::newRow("off, client default") << "" << "" << true << true << true;
+        QTest::newRow("off, client requires") << "" << "require" << false << false << false;
+        QTest::newRow("offered, client default") << "request" << "" << true << false << true;
+        QTest::newRow("offered, client off") << "request" << "off" << true << true << true;
+        QTest::newRow("offered, client requires") << "request" << "require" << true << false << false;
+        QTest::newRow("required, client default") << "require" << "" << true << false << false;
+        QTest::newRow("required, client requires") << "require" << "require" << true << false << false;
+        QTest::newRow("required, client off") << "require" << "off" << false << false << false;
+    }
+
+    void encryption()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, client);
+        QFETCH(bool, loggedIn);
+        QFETCH(bool, loginReadable);
+        QFETCH(bool, batchReadable);
+        QTemporaryDir folder;
+        SimServer::Options options;
+        options.persona = SimServer::Persona::MsSql;
+        if (!server.isEmpty()) {
+            options.tls = server;
+            options.certificate = folder.filePath(QStringLiteral("cert.pem"));
+            options.key = folder.filePath(QStringLiteral("key.pem"));
+            QProcess openssl;
+            openssl.start(QStringLiteral("openssl"),
+                          {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=localhost",
+                           "-keyout", options.key, "-out", options.certificate});
+            QVERIFY(openssl.waitForFinished(30000));
+            QCOMPARE(openssl.exitCode(), 0);
+        }
+        SimServer simServer(options);
+        QVERIFY(simServer.start());
+        RecordingRelay relay(simServer.port());
+        OdbcSandbox sandbox;
+        sandbox.addFreeTdsServer(QStringLiteral("simtds"), relay.port(), QStringLiteral("7.4"),
+                                 client.isEmpty() ? QString() : QStringLiteral("\tencryption = %1\n").arg(client));
+        const QString user = QStringLiteral("tls_probe_user");
+        const QString marker = QStringLiteral("tls-probe-marker");
+        {
+            OdbcConnection odbc;
+            QCOMPARE(odbc.connect(QStringLiteral("DRIVER=FreeTDS;Servername=simtds;UID=%1;PWD=;").arg(user).toUtf8()),
+                     loggedIn);
+            if (loggedIn) {
+                QVERIFY(SQL_SUCCEEDED(odbc.execute(QStringLiteral("select '%1'").arg(marker).toUtf8())));
+                QCOMPARE(odbc.fetchText(), std::optional<QString>(marker));
+            }
+        }
+        const QByteArray sent = relay.clientBytes();
+        const auto utf16 = [](const QString &text) {
+            return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        };
+        // A refused client may have sent its login before it saw the server go: not checked.
+        if (loggedIn)
+            QCOMPARE(sent.contains(utf16(user)), loginReadable);
+        QCOMPARE(sent.contains(utf16(marker)), batchReadable);
     }
 
     // TDS 7.4 sends text beyond nvarchar(4000) as nvarchar(max), in PLP chunks.
