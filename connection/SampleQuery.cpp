@@ -61,8 +61,10 @@ QString ComposeSampleQuery(int aggregateIndex, const QString &column, const QStr
 
 void TestSampleQuery(ConnectionView &controls, SharedConnection &dblocal, TWindowContext context)
 {
-    // A link lost since Connect is no reason to do nothing: the statement logs in again.
-    if ((!dblocal.connected() && !dblocal.worker().lostLink()) || dblocal.pending(SharedConnection::Kind::Test))
+    // A link lost since Connect is no reason to do nothing: the statement logs in again. While
+    // a Connect is out, Test waits for it like a second Test would: the panel says so.
+    if ((!dblocal.connected() && !dblocal.worker().lostLink()) || dblocal.pending(SharedConnection::Kind::Test)
+        || dblocal.pending(SharedConnection::Kind::Connect))
         return;
     context.state.bAbort = false;
     context.sbStatus.setPanelText(2, QString());

@@ -36,10 +36,15 @@ void SharedConnection::abandonAll()
     }
     if (any)
         sbStatus_.setPanelText(2, abandonedText);
+    else if (sbStatus_.panelText(2) == waitingText)
+        sbStatus_.setPanelText(2, covered_);
 }
 
 void SharedConnection::showWaiting()
 {
+    // The notice covers what the panel said; the answer gives it back unless it says more.
+    if (sbStatus_.panelText(2) != waitingText)
+        covered_ = sbStatus_.panelText(2);
     sbStatus_.setPanelText(2, waitingText);
 }
 
@@ -49,5 +54,5 @@ void SharedConnection::answered()
     const bool stillWaiting = std::any_of(ids_.begin(), ids_.end(),
                                           [this](ConnectionWorker::RequestId id) { return worker_.isPending(id); });
     if (!stillWaiting && sbStatus_.panelText(2) == waitingText)
-        sbStatus_.setPanelText(2, QString());
+        sbStatus_.setPanelText(2, covered_);
 }

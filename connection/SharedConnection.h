@@ -48,4 +48,6 @@ private:
     StatusPanels &sbStatus_;
     ConnectionWorker worker_;
     std::array<ConnectionWorker::RequestId, std::size_t(Kind::Count)> ids_{};
+    // What panel 2 said before "Waiting for the server..." covered it.
+    QString covered_;
 };

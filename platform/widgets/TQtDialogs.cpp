@@ -22,7 +22,15 @@ bool TQtDialogs::askYesNo(QWidget *owner, const QString &text)
 
 QString TQtDialogs::chooseOpenFile(QWidget *owner)
 {
-    const QString name = QFileDialog::getOpenFileName(owner, {}, lastOpenFile_);
+    // The chosen name need not exist: the reader that asked reports a missing file its own way.
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!lastOpenFile_.isEmpty())
+        dialog.selectFile(lastOpenFile_);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString name = dialog.selectedFiles().constFirst();
     if (!name.isEmpty())
         lastOpenFile_ = name;
     return name;

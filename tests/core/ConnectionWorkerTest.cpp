@@ -1,7 +1,6 @@
 #include "ConnectionSettings.h"
 #include "ConnectionWorker.h"
-#include "OdbcSandbox.h"
-#include "SimServer.h"
+#include "ServerTestCase.h"
 #include "TConnection.h"
 #include "TQuery.h"
 #include "TestRegistry.h"
@@ -48,28 +47,16 @@ void login(ConnectionWorker &worker, const QString &connectionString, QStringLis
 // The worker's promises to its owner: answers in order and on the owner's thread, abandoned
 // answers never delivered, a fresh thread that reaches the server as the old one did, and a
 // dropped link that the next statement opens again.
-class ConnectionWorkerTest : public QObject {
+class ConnectionWorkerTest : public ServerTestCase {
     Q_OBJECT
 
-    std::optional<OdbcSandbox> sandbox_;
-    std::optional<SimServer> server_;
     QString connectionString_;
 
 private slots:
     void initTestCase()
     {
-        sandbox_.emplace();
-        server_.emplace();
-        QVERIFY(server_->start());
-        const QString dsn = OdbcSandbox::uniqueDsnName(QStringLiteral("worker"));
-        sandbox_->addDsn(dsn, server_->port(), QStringLiteral("5.0"));
-        connectionString_ = ConnectionSettings{dsn, "master", "sa", "", true}.connectionString();
-    }
-
-    void cleanupTestCase()
-    {
-        server_.reset();
-        sandbox_.reset();
+        ServerTestCase::initTestCase();
+        connectionString_ = ConnectionSettings{server_->dsn, "master", "sa", "", true}.connectionString();
     }
 
     void answersInOrderAbandonedOnesDropped()

@@ -1,5 +1,6 @@
 #include "DatabaseError.h"
 #include "OdbcSandbox.h"
+#include "SampledServer.h"
 #include "OleDbConnectionString.h"
 #include "SimServer.h"
 #include "TConnection.h"
@@ -54,8 +55,7 @@ class FreeTdsAccessTest : public QObject {
                                   "Initial Catalog=master")
                 .arg(quotedPassword)
                 .arg(server.port());
-        const QString dsn = OdbcSandbox::uniqueDsnName(QStringLiteral("Login"));
-        sandbox_->addDsn(dsn, server.port(), QStringLiteral("7.4"));
+        const QString dsn = addDataSource(*sandbox_, server, QStringLiteral("Login"));
         return QStringLiteral("Provider=MSDASQL.1;User ID=sa;Password=%1;Data Source=%2;Initial Catalog=master")
             .arg(quotedPassword, dsn);
     }
@@ -127,8 +127,7 @@ private slots:
         QVERIFY(server.start());
         QString oleDb = connectionString(server, true, password);
         if (throughDsn) {
-            const QString dsn = OdbcSandbox::uniqueDsnName(QStringLiteral("Ase"));
-            sandbox_->addDsn(dsn, server.port(), QStringLiteral("5.0"));
+            const QString dsn = addDataSource(*sandbox_, server, QStringLiteral("Ase"));
             oleDb = QStringLiteral("Provider=MSDASQL.1;User ID=sa;Password=%1;Data Source=%2;Initial Catalog=master")
                         .arg(OleDbConnectionString::quoteValue(password), dsn);
         }
