@@ -14,6 +14,14 @@
 
 namespace {
 
+// A server of the persona, every other option as it comes.
+SimServer::Options personaOnly(SimServer::Persona persona)
+{
+    SimServer::Options options;
+    options.persona = persona;
+    return options;
+}
+
 // The message of the DatabaseError that `action` raises; empty when it raises none.
 template <typename Action>
 QString errorOf(Action action)
@@ -224,7 +232,7 @@ private slots:
         QFETCH(bool, tds5);
         QFETCH(QString, statement);
         QFETCH(QString, value);
-        SimServer server({tds5 ? SimServer::Persona::Ase : SimServer::Persona::MsSql, {}, {}, false});
+        SimServer server(personaOnly(tds5 ? SimServer::Persona::Ase : SimServer::Persona::MsSql));
         QVERIFY(server.start());
         TConnection connection;
         connection.setConnectionString(connectionString(server, tds5, QStringLiteral("pw")));
@@ -239,7 +247,7 @@ private slots:
     // or other descriptor behind.
     void repeatedLoginsKeepNoDescriptors()
     {
-        SimServer server({SimServer::Persona::MsSql, {}, {}, false});
+        SimServer server(personaOnly(SimServer::Persona::MsSql));
         QVERIFY(server.start());
         const auto descriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
         const auto cycle = [&] {

@@ -8,6 +8,18 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+namespace {
+
+// A server of the persona, every other option as it comes.
+SimServer::Options personaOnly(SimServer::Persona persona)
+{
+    SimServer::Options options;
+    options.persona = persona;
+    return options;
+}
+
+} // namespace
+
 // The recorder keeps every type as the window does: the same exact text in its data file and
 // its raw file, over TDS 7.4 and 5.0. One recorder, one slot a value.
 class RecorderWireValuesTest : public QObject {
@@ -17,8 +29,8 @@ private slots:
     void everyTypeKeptExactly()
     {
         OdbcSandbox sandbox;
-        SimServer mssql({SimServer::Persona::MsSql, {}, {}, false});
-        SimServer ase({SimServer::Persona::Ase, {}, {}, false});
+        SimServer mssql(personaOnly(SimServer::Persona::MsSql));
+        SimServer ase(personaOnly(SimServer::Persona::Ase));
         QVERIFY(mssql.start() && ase.start());
         const QString mssqlDsn = OdbcSandbox::uniqueDsnName(QStringLiteral("recorded74"));
         const QString aseDsn = OdbcSandbox::uniqueDsnName(QStringLiteral("recorded50"));
