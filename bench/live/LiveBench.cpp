@@ -136,7 +136,7 @@ int main(int argc, char **argv)
         return 1;
     }
     OdbcSandbox sandbox;
-    const SampledServer server(sandbox, SimServer::Options{SimServer::Persona::Ase, {}, databaseFile, false});
+    const SampledServer server(sandbox, SimServer::Options::of(SimServer::Persona::Ase, {}, databaseFile));
     if (!server.server.isRunning())
         return 1;
 

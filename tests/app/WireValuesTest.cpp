@@ -18,14 +18,6 @@
 
 namespace {
 
-// A server of the persona, every other option as it comes.
-SimServer::Options personaOnly(SimServer::Persona persona)
-{
-    SimServer::Options options;
-    options.persona = persona;
-    return options;
-}
-
 // The last line of a file the program wrote, without its CR LF.
 QString lastLine(const QString &fileName)
 {
@@ -56,8 +48,8 @@ private slots:
     void initTestCase()
     {
         sandbox_ = std::make_unique<OdbcSandbox>();
-        mssql_ = std::make_unique<SimServer>(personaOnly(SimServer::Persona::MsSql));
-        ase_ = std::make_unique<SimServer>(personaOnly(SimServer::Persona::Ase));
+        mssql_ = std::make_unique<SimServer>(SimServer::Options::of(SimServer::Persona::MsSql));
+        ase_ = std::make_unique<SimServer>(SimServer::Options::of(SimServer::Persona::Ase));
         QVERIFY(mssql_->start());
         QVERIFY(ase_->start());
         mssqlDsn_ = OdbcSandbox::uniqueDsnName(QStringLiteral("wire74"));

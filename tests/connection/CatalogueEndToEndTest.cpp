@@ -139,7 +139,7 @@ private slots:
     // With the connection lost, the table's own description query fails first and is the one reported.
     void lostConnectionReportedByTableChange()
     {
-        SampledServer own(*servers_.sandbox, {SimServer::Persona::Ase, {}, {}, false});
+        SampledServer own(*servers_.sandbox, SimServer::Options::of(SimServer::Persona::Ase));
         QVERIFY(own.isRunning());
         const QString dsn = own.dsn;
         ConnectWindow w;
@@ -206,7 +206,7 @@ private slots:
         QFETCH(QStringList, plant);
         QFETCH(QString, count);
         QFETCH(QStringList, expected);
-        SampledServer own(*servers_.sandbox, {ase ? SimServer::Persona::Ase : SimServer::Persona::MsSql, {}, {}, false});
+        SampledServer own(*servers_.sandbox, SimServer::Options::of(ase ? SimServer::Persona::Ase : SimServer::Persona::MsSql));
         QVERIFY(own.isRunning());
         const QString dsn = own.dsn;
 

@@ -123,7 +123,7 @@ private slots:
     void connectFailure()
     {
         QFETCH(bool, serverDown);
-        SampledServer own(*servers_.sandbox, {SimServer::Persona::Ase, QStringLiteral("right"), {}, false});
+        SampledServer own(*servers_.sandbox, SimServer::Options::of(SimServer::Persona::Ase, QStringLiteral("right")));
         QVERIFY(own.isRunning());
         const QString dsn = own.dsn;
         ConnectWindow w;

@@ -30,8 +30,8 @@ struct SimulatedServers {
     }
 
     std::optional<OdbcSandbox> sandbox;
-    SimServer ase{{SimServer::Persona::Ase, asePassword, {}, false}};
-    SimServer msSql{{SimServer::Persona::MsSql, {}, {}, false}};
+    SimServer ase{SimServer::Options::of(SimServer::Persona::Ase, asePassword)};
+    SimServer msSql{SimServer::Options::of(SimServer::Persona::MsSql)};
     QString aseDsn;
     QString aseServer;
     QString msSqlDsn;

@@ -14,14 +14,6 @@
 
 namespace {
 
-// A server of the persona, every other option as it comes.
-SimServer::Options personaOnly(SimServer::Persona persona)
-{
-    SimServer::Options options;
-    options.persona = persona;
-    return options;
-}
-
 // The message of the DatabaseError that `action` raises; empty when it raises none.
 template <typename Action>
 QString errorOf(Action action)
@@ -101,7 +93,7 @@ private slots:
     {
         QFETCH(bool, tds5);
         QFETCH(QString, password);
-        SimServer server({tds5 ? SimServer::Persona::Ase : SimServer::Persona::MsSql, password, {}, false});
+        SimServer server(SimServer::Options::of(tds5 ? SimServer::Persona::Ase : SimServer::Persona::MsSql, password));
         QVERIFY(server.start());
 
         TConnection wrong;
@@ -131,7 +123,7 @@ private slots:
     {
         QFETCH(bool, throughDsn);
         QFETCH(QString, password);
-        SimServer server({SimServer::Persona::Ase, password, {}, false});
+        SimServer server(SimServer::Options::of(SimServer::Persona::Ase, password));
         QVERIFY(server.start());
         QString oleDb = connectionString(server, true, password);
         if (throughDsn) {
@@ -187,7 +179,7 @@ private slots:
     void errorAfterFirstResult()
     {
         QFETCH(bool, tds5);
-        SimServer server({tds5 ? SimServer::Persona::Ase : SimServer::Persona::MsSql, {}, {}, false});
+        SimServer server(SimServer::Options::of(tds5 ? SimServer::Persona::Ase : SimServer::Persona::MsSql));
         QVERIFY(server.start());
         TConnection connection;
         connection.setConnectionString(connectionString(server, tds5, QStringLiteral("pw")));
@@ -232,7 +224,7 @@ private slots:
         QFETCH(bool, tds5);
         QFETCH(QString, statement);
         QFETCH(QString, value);
-        SimServer server(personaOnly(tds5 ? SimServer::Persona::Ase : SimServer::Persona::MsSql));
+        SimServer server(SimServer::Options::of(tds5 ? SimServer::Persona::Ase : SimServer::Persona::MsSql));
         QVERIFY(server.start());
         TConnection connection;
         connection.setConnectionString(connectionString(server, tds5, QStringLiteral("pw")));
@@ -247,7 +239,7 @@ private slots:
     // or other descriptor behind.
     void repeatedLoginsKeepNoDescriptors()
     {
-        SimServer server(personaOnly(SimServer::Persona::MsSql));
+        SimServer server(SimServer::Options::of(SimServer::Persona::MsSql));
         QVERIFY(server.start());
         const auto descriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
         const auto cycle = [&] {

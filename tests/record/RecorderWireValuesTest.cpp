@@ -10,14 +10,6 @@
 
 namespace {
 
-// A server of the persona, every other option as it comes.
-SimServer::Options personaOnly(SimServer::Persona persona)
-{
-    SimServer::Options options;
-    options.persona = persona;
-    return options;
-}
-
 } // namespace
 
 // The recorder keeps every type as the window does: the same exact text in its data file and
@@ -29,8 +21,8 @@ private slots:
     void everyTypeKeptExactly()
     {
         OdbcSandbox sandbox;
-        SimServer mssql(personaOnly(SimServer::Persona::MsSql));
-        SimServer ase(personaOnly(SimServer::Persona::Ase));
+        SimServer mssql(SimServer::Options::of(SimServer::Persona::MsSql));
+        SimServer ase(SimServer::Options::of(SimServer::Persona::Ase));
         QVERIFY(mssql.start() && ase.start());
         const QString mssqlDsn = OdbcSandbox::uniqueDsnName(QStringLiteral("recorded74"));
         const QString aseDsn = OdbcSandbox::uniqueDsnName(QStringLiteral("recorded50"));
