@@ -84,7 +84,21 @@ SQLHSTMT statementOf(void *handle)
     return static_cast<SQLHSTMT>(handle);
 }
 
+// A value of fixed size read as the C type and written as text; the caller empties the cell for
+// a NULL.
+template <class Value, class Text>
+SQLRETURN readFixed(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLLEN &indicator, QString &cell,
+                    Text text)
+{
+    Value value{};
+    const SQLRETURN rc = SQLGetData(statement, column, cType, &value, sizeof value, &indicator);
+    if (SQL_SUCCEEDED(rc) && indicator != SQL_NULL_DATA)
+        cell = text(value);
+    return rc;
+}
+
 } // namespace
+
 
 TQuery::TQuery(TConnection &connection) : connection_(connection)
 {
@@ -273,34 +287,18 @@ void TQuery::readRow()
         SQLLEN indicator = 0;
         SQLRETURN rc = SQL_SUCCESS;
         switch (readers_[index]) {
-        case Reader::Signed: {
-            SQLBIGINT value = 0;
-            rc = SQLGetData(statement, column, SQL_C_SBIGINT, &value, sizeof value, &indicator);
-            if (SQL_SUCCEEDED(rc) && indicator != SQL_NULL_DATA)
-                cell = FieldText::fromInteger(value);
+        case Reader::Signed:
+            rc = readFixed<SQLBIGINT>(statement, column, SQL_C_SBIGINT, indicator, cell, FieldText::fromInteger);
             break;
-        }
-        case Reader::Unsigned: {
-            SQLUBIGINT value = 0;
-            rc = SQLGetData(statement, column, SQL_C_UBIGINT, &value, sizeof value, &indicator);
-            if (SQL_SUCCEEDED(rc) && indicator != SQL_NULL_DATA)
-                cell = FieldText::fromUnsigned(value);
+        case Reader::Unsigned:
+            rc = readFixed<SQLUBIGINT>(statement, column, SQL_C_UBIGINT, indicator, cell, FieldText::fromUnsigned);
             break;
-        }
-        case Reader::Real: {
-            SQLREAL value = 0;
-            rc = SQLGetData(statement, column, SQL_C_FLOAT, &value, sizeof value, &indicator);
-            if (SQL_SUCCEEDED(rc) && indicator != SQL_NULL_DATA)
-                cell = FieldText::fromReal(value);
+        case Reader::Real:
+            rc = readFixed<SQLREAL>(statement, column, SQL_C_FLOAT, indicator, cell, FieldText::fromReal);
             break;
-        }
-        case Reader::Double: {
-            SQLDOUBLE value = 0;
-            rc = SQLGetData(statement, column, SQL_C_DOUBLE, &value, sizeof value, &indicator);
-            if (SQL_SUCCEEDED(rc) && indicator != SQL_NULL_DATA)
-                cell = FieldText::fromDouble(value);
+        case Reader::Double:
+            rc = readFixed<SQLDOUBLE>(statement, column, SQL_C_DOUBLE, indicator, cell, FieldText::fromDouble);
             break;
-        }
         case Reader::Decimal:
             cell = readText(int(column), SQL_C_CHAR);
             if (!cell.isNull())
