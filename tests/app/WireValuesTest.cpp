@@ -18,6 +18,17 @@
 
 namespace {
 
+// Connect, then Test of the statement as custom SQL.
+void connectAndTest(SampledWindow &w, const QString &statement)
+{
+    w.window->bbtConnect->click();
+    w.settle();
+    w.window->cbCustom->setChecked(true);
+    w.window->reSQL->setPlainText(statement);
+    w.window->bbtSample->click();
+    w.settle();
+}
+
 // The last line of a file the program wrote, without its CR LF.
 QString lastLine(const QString &fileName)
 {
@@ -86,12 +97,7 @@ private slots:
         SampledWindow w(tds5 ? aseDsn_ : mssqlDsn_);
 
         // Test, after Connect.
-        w.window->bbtConnect->click();
-        w.settle();
-        w.window->cbCustom->setChecked(true);
-        w.window->reSQL->setPlainText(statement);
-        w.window->bbtSample->click();
-        w.settle();
+        connectAndTest(w, statement);
         QCOMPARE(w.window->sbStatus->panelText(2), QString());
         QCOMPARE(w.window->sgTest->cells(0, 0), QStringLiteral("V"));
         QCOMPARE(w.window->sgTest->cells(0, 1), text);
@@ -154,12 +160,7 @@ private slots:
         const QString message =
             QStringLiteral("Conversion failed when converting the varchar value 'x' to data type int.");
         SampledWindow w(tds5 ? aseDsn_ : mssqlDsn_);
-        w.window->bbtConnect->click();
-        w.settle();
-        w.window->cbCustom->setChecked(true);
-        w.window->reSQL->setPlainText(statement);
-        w.window->bbtSample->click();
-        w.settle();
+        connectAndTest(w, statement);
         QVERIFY2(w.window->sbStatus->panelText(2).contains(message), qPrintable(w.window->sbStatus->panelText(2)));
         QCOMPARE(w.window->sgTest->cells(0, 1), QStringLiteral("1"));
         QCOMPARE(w.window->sgTest->cells(0, 2), QStringLiteral("2"));
