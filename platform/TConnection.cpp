@@ -1,5 +1,6 @@
 #include "TConnection.h"
 
+#include "CallBreaker.h"
 #include "DatabaseError.h"
 #include "OleDbConnectionString.h"
 
@@ -46,24 +47,37 @@ void placeCredential(QString &odbc, QString &qtValue, const char *key, const std
 }
 
 constexpr int defaultQueryTimeoutSeconds = 60;
+constexpr int defaultLoginTimeoutSeconds = 10;
+// The driver's own login time-out comes this long after the caller's deadline.
+constexpr int driverLoginMarginSeconds = 20;
 
-bool namesQueryTimeout(const QString &odbc)
+// The Timeout= the string names itself, if any.
+std::optional<int> namedQueryTimeout(const QString &odbc)
 {
     const QStringList pairs = odbc.split(u';');
-    return std::any_of(pairs.begin(), pairs.end(), [](const QString &pair) {
-        return pair.section(u'=', 0, 0).trimmed().compare(u"Timeout", Qt::CaseInsensitive) == 0;
-    });
+    for (const QString &pair : pairs) {
+        if (pair.section(u'=', 0, 0).trimmed().compare(u"Timeout", Qt::CaseInsensitive) == 0)
+            return pair.section(u'=', 1).trimmed().toInt();
+    }
+    return std::nullopt;
 }
 
 QString withQueryTimeout(const QString &odbc)
 {
-    if (namesQueryTimeout(odbc))
+    if (namedQueryTimeout(odbc))
         return odbc;
     return odbc + (odbc.endsWith(u';') || odbc.isEmpty() ? QString() : QStringLiteral(";"))
            + QStringLiteral("Timeout=%1").arg(TConnection::queryTimeoutSeconds());
 }
 
 } // namespace
+
+int TConnection::loginTimeoutSeconds()
+{
+    bool whole = false;
+    const int seconds = qEnvironmentVariableIntValue("QUINTARO_LOGIN_TIMEOUT", &whole);
+    return whole && seconds > 0 ? seconds : defaultLoginTimeoutSeconds;
+}
 
 int TConnection::queryTimeoutSeconds()
 {
@@ -72,7 +86,7 @@ int TConnection::queryTimeoutSeconds()
     return whole && seconds > 0 ? seconds : defaultQueryTimeoutSeconds;
 }
 
-TConnection::TConnection() : connectionName_(newConnectionName())
+TConnection::TConnection() : connectionName_(newConnectionName()), breaker_(std::make_shared<CallBreaker>())
 {
     QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName_);
 }
@@ -101,6 +115,7 @@ void TConnection::open()
         throw DatabaseError(QStringLiteral("The Qt ODBC driver (QODBC) is not installed"));
     // Only the driver part may name its own time-out; a credential never can.
     QString odbc = withQueryTimeout(login.connection);
+    driverQueryTimeout_ = namedQueryTimeout(odbc).value_or(queryTimeoutSeconds());
     QString user;
     QString password;
     placeCredential(odbc, user, "UID", login.user);
@@ -108,9 +123,17 @@ void TConnection::open()
     db.setDatabaseName(qtOdbcDatabaseName(OleDbConnectionString::closingBraced(odbc + login.database)));
     db.setUserName(user);
     db.setPassword(password);
-    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSeconds));
-    if (!db.open())
+    db.setConnectOptions(
+        QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSeconds() + driverLoginMarginSeconds));
+    bool opened = false;
+    {
+        const CallBreaker::Login watched(*breaker_);
+        opened = db.open();
+    }
+    if (!opened) {
+        breaker_->release();
         throw DatabaseError::fromSqlError(db.lastError());
+    }
 }
 
 void TConnection::close()
@@ -118,6 +141,7 @@ void TConnection::close()
     QSqlDatabase db = database();
     if (db.isOpen())
         db.close();
+    breaker_->release();
 }
 
 bool TConnection::connected() const
