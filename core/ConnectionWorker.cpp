@@ -30,9 +30,13 @@ constexpr std::chrono::milliseconds longestCancelGrace = 5s;
 // How long past a deadline the owner still waits for an ended call to come back.
 constexpr std::chrono::milliseconds backstopMargin = 5s;
 
+// Whole seconds from ten on, tenths below.
 QString secondsText(qint64 milliseconds)
 {
-    return QString::number(double(milliseconds) / 1000.0, 'g', 3);
+    if (milliseconds >= 9950)
+        return QString::number((milliseconds + 500) / 1000);
+    const qint64 tenths = (milliseconds + 50) / 100;
+    return tenths % 10 == 0 ? QString::number(tenths / 10) : QString::number(double(tenths) / 10.0, 'f', 1);
 }
 
 QString deadlineText(ConnectionWorker::Deadline deadline, qint64 waitedMs)

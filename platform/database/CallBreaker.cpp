@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -45,7 +46,7 @@ CallBreaker::~CallBreaker()
     release();
 }
 
-CallBreaker::Login::Login(CallBreaker &breaker) : previous_(loggingIn)
+CallBreaker::Login::Login(CallBreaker &breaker) : breaker_(breaker), previous_(loggingIn)
 {
     loggingIn = &breaker;
 }
@@ -53,18 +54,34 @@ CallBreaker::Login::Login(CallBreaker &breaker) : previous_(loggingIn)
 CallBreaker::Login::~Login()
 {
     loggingIn = previous_;
+    breaker_.keepTheDriversOnly();
 }
 
 void CallBreaker::adopt(int socket)
 {
     const int own = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return;
     std::lock_guard locked(lock_);
-    // A socket connected earlier in the same login was given up by the driver.
-    if (socket_ >= 0)
-        ::close(socket_);
-    socket_ = own;
-    if (broken_ && socket_ >= 0)
-        ::shutdown(socket_, SHUT_RDWR);
+    held_.push_back({socket, own});
+    if (broken_)
+        ::shutdown(own, SHUT_RDWR);
+}
+
+void CallBreaker::keepTheDriversOnly()
+{
+    const auto inode = [](int descriptor) {
+        struct stat status {};
+        return ::fstat(descriptor, &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    std::lock_guard locked(lock_);
+    std::erase_if(held_, [&inode](const Held &held) {
+        // The driver's number no longer names this socket: closed, perhaps given out again.
+        const bool givenUp = inode(held.driver) != inode(held.own);
+        if (givenUp)
+            ::close(held.own);
+        return givenUp;
+    });
 }
 
 void CallBreaker::breakCall()
@@ -73,8 +90,8 @@ void CallBreaker::breakCall()
     broken_ = true;
     // Wakes a wait on the socket whatever the connection's state: an established connection
     // reads its end, one still connecting is dissolved.
-    if (socket_ >= 0)
-        ::shutdown(socket_, SHUT_RDWR);
+    for (const Held &held : held_)
+        ::shutdown(held.own, SHUT_RDWR);
 }
 
 bool CallBreaker::broken() const
@@ -86,15 +103,15 @@ bool CallBreaker::broken() const
 void CallBreaker::release()
 {
     std::lock_guard locked(lock_);
-    if (socket_ >= 0)
-        ::close(socket_);
-    socket_ = -1;
+    for (const Held &held : held_)
+        ::close(held.own);
+    held_.clear();
 }
 
 bool CallBreaker::holdsSocket() const
 {
     std::lock_guard locked(lock_);
-    return socket_ >= 0;
+    return !held_.empty();
 }
 
 bool CallBreaker::available()

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // Ends, from any thread, whatever call a connection's thread is waiting in inside the driver.
 //
@@ -22,7 +23,8 @@ public:
     CallBreaker &operator=(const CallBreaker &) = delete;
 
     // While one lives on a thread, the sockets that thread connects belong to `breaker`: put
-    // it around the driver's login.
+    // it around the driver's login. At its end the breaker lets go of those the driver has
+    // closed meanwhile (it tries a host's addresses side by side and keeps the first to answer).
     class Login {
     public:
         explicit Login(CallBreaker &breaker);
@@ -31,6 +33,7 @@ public:
         Login &operator=(const Login &) = delete;
 
     private:
+        CallBreaker &breaker_;
         CallBreaker *previous_;
     };
 
@@ -51,7 +54,14 @@ public:
     void adopt(int socket);
 
 private:
+    // A socket as the driver numbers it, and the breaker's own descriptor of it.
+    struct Held {
+        int driver;
+        int own;
+    };
+    void keepTheDriversOnly();
+
     mutable std::mutex lock_;
-    int socket_ = -1;
+    std::vector<Held> held_;
     bool broken_ = false;
 };

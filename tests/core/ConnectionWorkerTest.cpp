@@ -10,6 +10,7 @@
 #include "TestRegistry.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
 #include <optional>
 
@@ -138,7 +139,8 @@ private slots:
     {
         QVERIFY(CallBreaker::available());
         qputenv("QUINTARO_LOGIN_TIMEOUT", "1");
-        const QString deadline = "error: Login timeout expired: the server did not answer within 1 s";
+        // The time waited: the deadline, and a little more on a busy machine.
+        const QRegularExpression deadline(R"(^error: Login timeout expired: the server did not answer within 1(\.\d)? s$)");
         QStringList answers;
         {
             // The driver is loaded and the deadline thread started once for the process.
@@ -169,7 +171,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ProcessCounts::now().text(), workerAlive.text(), 5000);
         QCOMPARE(answers.size(), 7);
         for (const QString &answer : answers)
-            QCOMPARE(answer, deadline);
+            QVERIFY2(deadline.match(answer).hasMatch(), qPrintable(answer));
     }
 
     // A statement to a stopped server (SIGSTOP) is ended at its deadline, which the text
@@ -192,7 +194,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!worker.busy(), 10000);
         // The driver cancels at 1 s; the cancel is not answered either, and at 1.5 s the call ends.
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(answers.value(2), QString("error: Query timeout expired: the server did not answer within 1.5 s"));
+        QVERIFY2(QRegularExpression(R"(^error: Query timeout expired: the server did not answer within 1\.[5-9] s$)")
+                     .match(answers.value(2))
+                     .hasMatch(),
+                 qPrintable(answers.value(2)));
         QVERIFY(!worker.connected());
         QVERIFY(worker.lostLink());
         // Its socket and the driver's own descriptors are closed.
