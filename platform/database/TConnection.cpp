@@ -115,7 +115,9 @@ void TConnection::open()
         throw DatabaseError(QStringLiteral("The Qt ODBC driver (QODBC) is not installed"));
     // Only the driver part may name its own time-out; a credential never can.
     QString odbc = withQueryTimeout(login.connection);
-    driverQueryTimeout_ = namedQueryTimeout(odbc).value_or(queryTimeoutSeconds());
+    // Timeout=0 has the driver wait for ever; the caller's deadline then keeps to the default.
+    const int named = namedQueryTimeout(odbc).value_or(0);
+    driverQueryTimeout_ = named > 0 ? named : queryTimeoutSeconds();
     QString user;
     QString password;
     placeCredential(odbc, user, "UID", login.user);

@@ -19,7 +19,7 @@ public:
     // QUINTARO_QUERY_TIMEOUT. A Timeout= of the connection string's own wins.
     static int queryTimeoutSeconds();
     // The time-out the driver was given for statements at the last open(): the default above
-    // or the string's own Timeout=.
+    // or the string's own Timeout= (the default again for a Timeout=0, which never ends).
     int driverQueryTimeoutSeconds() const { return driverQueryTimeout_; }
 
     TConnection();
