@@ -16,14 +16,14 @@
 #include "SampleQuery.h"
 #include "SampleTimer.h"
 #include "ServerList.h"
-#include "SlotChart.h"
+#include "SlotChartControls.h"
+#include "StatusPanelRoles.h"
 #include "TApplication.h"
+#include "TChart.h"
 #include "TDialogs.h"
 #include "TFoldPicture.h"
 #include "TRadioGroup.h"
-#include "TChart.h"
 #include "TStatusBar.h"
-#include "TextFile.h"
 #include "WindowDesign.h"
 #include "WindowLayout.h"
 
@@ -69,11 +69,7 @@ void TfmMonSettings::FormCreate()
         application->setErrorHandler(
             [this](const QString &message, const QString &typeName) { AppException(message, typeName); });
     try {
-        const QString scriptFile = AppPaths::defaultScriptFile();
-        if (QFile::exists(scriptFile)) {
-            reLoadSQL->setPlainText(TextFile::read(scriptFile).lines.join(QLatin1Char('\n')));
-            edFileName->setText(scriptFile);
-        }
+        CustomSqlPanel::loadDefaultScript(*customSqlControls_);
         for (const auto &slot : slots_)
             slot->chrtStatistics->setSeriesKind(SeriesKind::FastLine);
         for (const auto &slot : slots_)
@@ -98,7 +94,7 @@ void TfmMonSettings::FormActivate()
 
 void TfmMonSettings::AppException(const QString &message, const QString &typeName)
 {
-    sbStatus->setPanelText(2, message + QStringLiteral(" at ") + typeName);
+    sbStatus->setPanelText(WindowPanel::message, message + QStringLiteral(" at ") + typeName);
 }
 
 void TfmMonSettings::FormKeyPress(QChar key)
@@ -117,7 +113,8 @@ void TfmMonSettings::FormKeyPress(QChar key)
 void TfmMonSettings::tmExitTimer()
 {
     try {
-        sbStatus->setPanelText(1, QStringLiteral("T: ") + Regional::current().formatTimeLine(QDateTime::currentDateTime()));
+        const QString now = Regional::current().formatTimeLine(QDateTime::currentDateTime());
+        sbStatus->setPanelText(WindowPanel::connection, QStringLiteral("T: ") + now);
         if (QFile::exists(AppPaths::stopFile(QCoreApplication::applicationFilePath())))
             QCoreApplication::quit();
         const QColor buttonFace = palette().color(QPalette::Button);
@@ -180,11 +177,11 @@ void TfmMonSettings::sbStatus1Resize()
 
 void TfmMonSettings::sbStatus1DblClick()
 {
-    // Tag 0 is the main status bar with its message in panel 2; a slot's bar has it in panel 1.
+    // Tag 0 is the main status bar with its message panel; a slot's bar has its sampling panel.
     if (sender() == sbStatus)
-        WindowLayout::showStatusMessage(*sbStatus, 2, *dialogs_, this);
+        WindowLayout::showStatusMessage(*sbStatus, WindowPanel::message, *dialogs_, this);
     else if (TChartSlot *slot = slotOf(sender()))
-        WindowLayout::showStatusMessage(*slot->sbStatus, 1, *dialogs_, this);
+        WindowLayout::showStatusMessage(*slot->sbStatus, SlotPanel::sampling, *dialogs_, this);
 }
 
 void TfmMonSettings::bbtExport1Click()
@@ -320,25 +317,25 @@ void TfmMonSettings::tmWait1Timer()
 void TfmMonSettings::cbStyle1Change()
 {
     if (TChartSlot *slot = slotOf(sender()))
-        SlotChart::changeStyle(*slot);
+        SlotChartControls::changeStyle(*slot);
 }
 
 void TfmMonSettings::cbMarks1Click()
 {
     if (TChartSlot *slot = slotOf(sender()))
-        SlotChart::applyMarks(*slot);
+        SlotChartControls::applyMarks(*slot);
 }
 
 void TfmMonSettings::paColor1Click()
 {
     if (TChartSlot *slot = slotOf(sender()))
-        SlotChart::chooseColor(*slot, *dialogs_, this);
+        SlotChartControls::chooseColor(*slot, *dialogs_, this);
 }
 
 void TfmMonSettings::bbtClear1Click()
 {
     if (TChartSlot *slot = slotOf(sender()))
-        SlotChart::clear(*slot);
+        SlotChartControls::clear(*slot);
 }
 
 void TfmMonSettings::cbRawData1Click()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ChartArea.h"
 #include "ConnectionSettings.h"
 #include "SharedConnection.h"
-#include "TChartArea.h"
 #include "TChartSlot.h"
 #include "TWindowContext.h"
 #include "TWindowState.h"
@@ -96,6 +96,7 @@ public:
     // The shared connection and its query, on their worker; made once the status bar exists.
     std::unique_ptr<SharedConnection> dblocal;
     QTimer tmExit;
+    QTimer tmSave;
 
 public slots:
     void FormCreate();
@@ -144,16 +145,11 @@ public slots:
     void sgRawData1SelectCell(int col, int row, int currentRow);
 
     // Data files: Export, Export Raw, Auto Save and Load of every slot, and the auto-save tick.
-public slots:
     void bbtExport1Click();
     void bbtExportRawData1Click();
     void cbAutoSave1Click();
     void tmSaveTimer();
     void bbtLoadClick();
-public:
-    QTimer tmSave;
-private:
-    void connectDataFiles();
 
 protected:
     bool event(QEvent *event) override;
@@ -172,7 +168,8 @@ private:
     void connectSampling();
     void connectCustomSql();
     void connectLayout();
-    TChartArea chartArea() const;
+    void connectDataFiles();
+    ChartArea chartArea() const;
     void setOuterWidth(int width);
 
     std::unique_ptr<TDialogs> dialogs_;

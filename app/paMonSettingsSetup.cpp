@@ -4,15 +4,15 @@
 #include "ConnectionControls.h"
 #include "CustomSqlControls.h"
 #include "MnemonicPrecedence.h"
+#include "QtDialogs.h"
 #include "SlotPane.h"
 #include "StripLayout.h"
 #include "TChart.h"
 #include "TFoldPicture.h"
-#include "TQtDialogs.h"
 #include "TRadioGroup.h"
 #include "TStatusBar.h"
 #include "TStringGrid.h"
-#include "TWidgetEvents.h"
+#include "WidgetEvents.h"
 #include "WindowDesign.h"
 #include "WindowLayout.h"
 
@@ -46,7 +46,7 @@ void configureMemo(QPlainTextEdit *memo)
 } // namespace
 
 TfmMonSettings::TfmMonSettings(QStringList &vScratchList, QWidget *parent)
-    : QWidget(parent), state(vScratchList), dialogs_(std::make_unique<TQtDialogs>())
+    : QWidget(parent), state(vScratchList), dialogs_(std::make_unique<QtDialogs>())
 {
     setObjectName(QStringLiteral("fmMonSettings"));
     setWindowTitle(WindowDesign::caption);
@@ -269,7 +269,7 @@ void TfmMonSettings::connectCustomSql()
     connect(bbtSaveSQL, &QPushButton::clicked, this, &TfmMonSettings::bbtSaveSQLClick);
 }
 
-TChartArea TfmMonSettings::chartArea() const
+ChartArea TfmMonSettings::chartArea() const
 {
     return {columns, paChartsLeft, paChartsRight, leftPanes, rightPanes, paLeftHide};
 }
@@ -282,8 +282,8 @@ void TfmMonSettings::connectLayout()
     connect(sbStatus, &TStatusBar::doubleClicked, this, &TfmMonSettings::sbStatus1DblClick);
     for (TFoldPicture *picture : {imUp, imDown})
         connect(picture, &TFoldPicture::clicked, this, &TfmMonSettings::imDownClick);
-    connect(TWidgetEvents::of(paChartsLeft), &TWidgetEvents::resized, this, &TfmMonSettings::paChartsLeftResize);
-    connect(TWidgetEvents::of(paLeftHide), &TWidgetEvents::clicked, this, &TfmMonSettings::paLeftHideClick);
+    connect(WidgetEvents::of(paChartsLeft), &WidgetEvents::resized, this, &TfmMonSettings::paChartsLeftResize);
+    connect(WidgetEvents::of(paLeftHide), &WidgetEvents::clicked, this, &TfmMonSettings::paLeftHideClick);
     for (const auto &slot : slots_) {
         for (TFoldPicture *picture : {slot->imUp, slot->imDown})
             connect(picture, &TFoldPicture::clicked, this, &TfmMonSettings::imDown1Click);
@@ -304,9 +304,9 @@ void TfmMonSettings::connectSampling()
         connect(&slot->tmWait, &QTimer::timeout, this, &TfmMonSettings::tmWait1Timer);
         connect(slot->cbStyle, &QComboBox::currentIndexChanged, this, &TfmMonSettings::cbStyle1Change);
         connect(slot->cbMarks, &QCheckBox::clicked, this, &TfmMonSettings::cbMarks1Click);
-        TWidgetEvents *swatch = TWidgetEvents::of(slot->paColor);
+        WidgetEvents *swatch = WidgetEvents::of(slot->paColor);
         swatch->setProperty("Tag", slot->number());
-        connect(swatch, &TWidgetEvents::clicked, this, &TfmMonSettings::paColor1Click);
+        connect(swatch, &WidgetEvents::clicked, this, &TfmMonSettings::paColor1Click);
         connect(slot->bbtClear, &QPushButton::clicked, this, &TfmMonSettings::bbtClear1Click);
         connect(slot->cbRawData, &QCheckBox::clicked, this, &TfmMonSettings::cbRawData1Click);
         connect(slot->chrtStatistics, &TChart::doubleClicked, this, &TfmMonSettings::chrtStatistics1DblClick);

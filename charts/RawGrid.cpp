@@ -1,5 +1,6 @@
 #include "RawGrid.h"
 
+#include "StatusPanelRoles.h"
 #include "TChart.h"
 #include "TChartSlot.h"
 #include "TStatusBar.h"
@@ -37,8 +38,8 @@ void clearRaw(TChartSlot &slot)
 
 void showRowIndicator(TStatusBar &sbStatus, int currentRow)
 {
-    sbStatus.setPanelText(1, sbStatus.panelText(1).left(indicatorPrefixLength) + QStringLiteral(" - R: ")
-                                 + QString::number(currentRow));
+    sbStatus.setPanelText(SlotPanel::sampling, sbStatus.panelText(SlotPanel::sampling).left(indicatorPrefixLength)
+                                                   + QStringLiteral(" - R: ") + QString::number(currentRow));
 }
 
 } // namespace RawGrid

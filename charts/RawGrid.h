@@ -13,7 +13,7 @@ void followGetRaw(TChartSlot &slot);
 void toggle(TChartSlot &slot);
 // bbtClearRawData1Click: back to the title row and one empty row; the columns stay.
 void clearRaw(TChartSlot &slot);
-// sgRawData1SelectCell: panel 1 keeps its first 13 characters and names the row being left.
+// sgRawData1SelectCell: the sampling panel keeps its first 13 characters and names the row being left.
 void showRowIndicator(TStatusBar &sbStatus, int currentRow);
 
 } // namespace RawGrid

@@ -1,13 +1,13 @@
 #include "SampleReadout.h"
 
 #include "Regional.h"
+#include "StatusPanelRoles.h"
 #include "TChart.h"
 #include "TChartSlot.h"
 #include "TStatusBar.h"
 
 namespace {
 
-constexpr int valuePanel = 2;
 // A difference of two sampled values carries the binary noise of the subtraction beyond this.
 constexpr int differenceDigits = 15;
 
@@ -59,7 +59,7 @@ QString summaryText(const RoundTripSummary &summary)
 void attach(TChartSlot &slot)
 {
     slot.chrtStatistics->setReadoutText([&slot](int point) { return pointText(slot, point); });
-    slot.sbStatus->setPanelToolTip(valuePanel, [&slot] { return summaryText(slot.roundTripSummary); });
+    slot.sbStatus->setPanelToolTip(SlotPanel::lastValue, [&slot] { return summaryText(slot.roundTripSummary); });
 }
 
 } // namespace SampleReadout

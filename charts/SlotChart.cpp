@@ -3,25 +3,19 @@
 #include "LineList.h"
 #include "PointLines.h"
 #include "Regional.h"
+#include "SlotStatusView.h"
+#include "StatusPanelRoles.h"
 #include "TChart.h"
-#include "TChartSlot.h"
-#include "TDialogs.h"
 #include "TStatusBar.h"
 #include "TextTrim.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QFrame>
 #include <QLineEdit>
 #include <QTimer>
-#include <qcustomplot.h>
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
-
-const SeriesKind styleKinds[] = {SeriesKind::FastLine, SeriesKind::Line, SeriesKind::Bar, SeriesKind::Area,
-                                 SeriesKind::Point};
 
 class UnreadableLine : public std::runtime_error {
 public:
@@ -33,7 +27,7 @@ double readTime(QStringView line)
     const std::optional<QDateTime> time = Regional::current().parseTimeLine(line);
     if (!time)
         throw UnreadableLine(QStringLiteral("'%1' is not a valid date and time").arg(line));
-    return QCPAxisTickerDateTime::dateTimeToKey(*time);
+    return TChart::timeKey(*time);
 }
 
 double readNumber(QStringView line)
@@ -120,16 +114,8 @@ void addPoint(TChart &chart, const LineList &vDateList, const LineList &vValueLi
 // to show.
 void repaintEmptied(TChart &chart)
 {
-    auto *plot = chart.findChild<QCustomPlot *>();
-    if (!plot || !plot->isVisible() || plot->width() <= 0 || plot->height() <= 0)
-        return;
-    plot->replot(QCustomPlot::rpImmediateRefresh);
-    chart.window()->repaint();
-}
-
-QColor swatchColor(const QFrame &paColor)
-{
-    return paColor.palette().color(QPalette::Window);
+    if (chart.replotNow())
+        chart.window()->repaint();
 }
 
 } // namespace
@@ -159,57 +145,26 @@ bool DrawSlotChart(bool append, TChart &chrtStatistics, const LineList &vDateLis
         return true;
     } catch (const std::exception &error) {
         tmSample.stop();
-        sbStatus.setPanelText(1, QStringLiteral("Sampling Stopped...\r\n") + QString::fromStdString(error.what()));
+        sbStatus.setPanelText(SlotPanel::sampling,
+                              SlotStatusView::failureText(SlotFailure::Sample, QString::fromStdString(error.what())));
         return false;
     }
 }
 
-bool draw(TChartSlot &slot, bool append)
+bool draw(const SlotChartParts &slot, bool append)
 {
     // New lists (Clear, Load) are shown whole, however far the old ones were zoomed.
     if (slot.listsGeneration != slot.drawnGeneration) {
         slot.drawnGeneration = slot.listsGeneration;
-        slot.chrtStatistics->followNewest();
+        slot.chrtStatistics.followNewest();
     }
-    return DrawSlotChart(append, *slot.chrtStatistics, slot.vDateList, slot.vValueList, *slot.cbDelta,
-                         slot.tmSample, *slot.sbStatus, *slot.edValueName, &slot.pointLines);
+    return DrawSlotChart(append, slot.chrtStatistics, slot.vDateList, slot.vValueList, slot.cbDelta, slot.tmSample,
+                         slot.sbStatus, slot.edValueName, &slot.pointLines);
 }
 
-void changeStyle(TChartSlot &slot)
+void applyMarks(TChart &chrtStatistics, const QCheckBox &cbMarks)
 {
-    // The chosen item, not the typed text: typing "Bars" passes "Bar" on the way.
-    const int index = slot.cbStyle->currentIndex();
-    if (index < 0)
-        return;
-    slot.chrtStatistics->setSeriesKind(styleKinds[index]);
-    slot.chrtStatistics->setSeriesColor(swatchColor(*slot.paColor));
-    draw(slot, false);
-}
-
-void applyMarks(TChartSlot &slot)
-{
-    slot.chrtStatistics->setMarksVisible(slot.cbMarks->isChecked());
-}
-
-void chooseColor(TChartSlot &slot, TDialogs &dialogs, QWidget *owner)
-{
-    const std::optional<QColor> chosen = dialogs.chooseColor(owner);
-    if (!chosen)
-        return;
-    QPalette palette = slot.paColor->palette();
-    palette.setColor(QPalette::Window, *chosen);
-    slot.paColor->setPalette(palette);
-    slot.chrtStatistics->setSeriesColor(swatchColor(*slot.paColor));
-}
-
-void clear(TChartSlot &slot)
-{
-    slot.vDateList.clear();
-    slot.vValueList.clear();
-    ++slot.listsGeneration;
-    // Where a later save into an existing file resumes is settled with the data files.
-    slot.edExFrom.clear();
-    draw(slot, false);
+    chrtStatistics.setMarksVisible(cbMarks.isChecked());
 }
 
 } // namespace SlotChart

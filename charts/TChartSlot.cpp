@@ -36,7 +36,9 @@ void TChartSlot::setAutoSave(bool ticked)
 
 bool TChartSlot::drawChart(bool append)
 {
-    return SlotChart::draw(*this, append);
+    return SlotChart::draw({*chrtStatistics, vDateList, vValueList, *cbDelta, tmSample, *sbStatus, *edValueName,
+                            pointLines, listsGeneration, drawnGeneration},
+                           append);
 }
 
 void TChartSlot::setChartTitle(const QString &title)
@@ -46,7 +48,7 @@ void TChartSlot::setChartTitle(const QString &title)
 
 void TChartSlot::runStarted()
 {
-    SlotChart::applyMarks(*this);
+    SlotChart::applyMarks(*chrtStatistics, *cbMarks);
     cbStyle->setEnabled(false);
 }
 

@@ -2,7 +2,7 @@
 
 #include "PointLines.h"
 #include "SlotState.h"
-#include "SlotView.h"
+#include "SlotStatusView.h"
 
 class QCheckBox;
 class QComboBox;
@@ -18,8 +18,8 @@ class TStringGrid;
 
 // One chart slot as the window has it: the slot's state and the widgets of its pane, which
 // belong to the window's widget tree and are held here by pointer. It is the view the slot's
-// sampling and data files report to.
-class TChartSlot : public SlotState, public SlotView {
+// sampling and data files report to, and shows what they tell in its status bar.
+class TChartSlot : public SlotState, public SlotStatusView {
 public:
     explicit TChartSlot(int number);
 

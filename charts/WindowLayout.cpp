@@ -1,9 +1,10 @@
 #include "WindowLayout.h"
 
+#include "SplitterDrag.h"
+#include "StatusPanelRoles.h"
 #include "TChartSlot.h"
 #include "TDialogs.h"
 #include "TFoldPicture.h"
-#include "TSplitterDrag.h"
 #include "TStatusBar.h"
 #include "WindowDesign.h"
 
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int messagePanel = 2;
 constexpr int fixedPanelsWidth = 328;
 constexpr int narrowMessagePanel = 5;
 constexpr int foldedHeight = 1;
@@ -31,11 +31,11 @@ void swapPictures(QWidget &hide, QWidget &show)
 
 namespace WindowLayout {
 
-void setupSplitters(const TChartArea &area)
+void setupSplitters(const ChartArea &area)
 {
-    new TSplitterDrag(area.columns, columnMinimumSize, true);
+    new SplitterDrag(area.columns, columnMinimumSize, true);
     for (QSplitter *panes : {area.leftPanes, area.rightPanes})
-        new TSplitterDrag(panes, paneMinimumSize, false);
+        new SplitterDrag(panes, paneMinimumSize, false);
     for (QSplitter *splitter : {area.columns, area.leftPanes, area.rightPanes})
         splitter->setOpaqueResize(false);
 }
@@ -43,7 +43,8 @@ void setupSplitters(const TChartArea &area)
 void fitMessagePanel(TStatusBar &sbStatus)
 {
     const int width = sbStatus.width();
-    sbStatus.setPanelWidth(messagePanel, width > fixedPanelsWidth ? width - fixedPanelsWidth : narrowMessagePanel);
+    sbStatus.setPanelWidth(WindowPanel::message,
+                           width > fixedPanelsWidth ? width - fixedPanelsWidth : narrowMessagePanel);
 }
 
 void foldControlStrip(QWidget &imUp, QWidget &imDown, QWidget &paControls, TStatusBar &sbStatus)
@@ -72,7 +73,7 @@ void foldSlotStrip(TChartSlot &slot)
     QCoreApplication::processEvents();
 }
 
-void collapseLeftColumn(const TChartArea &area)
+void collapseLeftColumn(const ChartArea &area)
 {
     QWidget &column = *area.paChartsLeft;
     if (column.width() >= collapseBelowWidth) {
@@ -94,7 +95,7 @@ void collapseLeftColumn(const TChartArea &area)
     area.paLeftHide->show();
 }
 
-void restoreLeftColumn(const TChartArea &area, int outerWidth)
+void restoreLeftColumn(const ChartArea &area, int outerWidth)
 {
     const QList<int> sizes = area.columns->sizes();
     const int total = sizes[0] + sizes[1];
@@ -106,9 +107,9 @@ void restoreLeftColumn(const TChartArea &area, int outerWidth)
 void divideSlotStatusBar(TStatusBar &bar)
 {
     const int fifth = bar.width() / 5;
-    bar.setPanelWidth(0, fifth);
-    bar.setPanelWidth(1, 3 * fifth);
-    bar.setPanelWidth(2, fifth);
+    bar.setPanelWidth(SlotPanel::process, fifth);
+    bar.setPanelWidth(SlotPanel::sampling, 3 * fifth);
+    bar.setPanelWidth(SlotPanel::lastValue, fifth);
 }
 
 void showStatusMessage(const TStatusBar &bar, int panel, TDialogs &dialogs, QWidget *owner)

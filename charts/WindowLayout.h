@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TChartArea.h"
+#include "ChartArea.h"
 
 class QWidget;
 class TChartSlot;
@@ -16,7 +16,7 @@ constexpr int columnMinimumSize = 30; // splitHor, with snap
 constexpr int paneMinimumSize = 3;    // splitVer1, splitVer2, splitVer4, splitVer5
 
 // Gives the chart area's splitters their drag rules and resize-on-release feedback.
-void setupSplitters(const TChartArea &area);
+void setupSplitters(const ChartArea &area);
 
 // FormResize: the main status bar's message panel takes what its fixed panels leave.
 void fitMessagePanel(TStatusBar &sbStatus);
@@ -28,10 +28,10 @@ void foldControlStrip(QWidget &imUp, QWidget &imDown, QWidget &paControls, TStat
 void foldSlotStrip(TChartSlot &slot);
 
 // paChartsLeftResize: below 40 pixels the left column shows only its "..." panel.
-void collapseLeftColumn(const TChartArea &area);
+void collapseLeftColumn(const ChartArea &area);
 
 // paLeftHideClick: the left column takes half the window's outer width again.
-void restoreLeftColumn(const TChartArea &area, int outerWidth);
+void restoreLeftColumn(const ChartArea &area, int outerWidth);
 
 // sbStatus1Resize: a slot's status bar in fifths, 1, 3 and 1.
 void divideSlotStatusBar(TStatusBar &bar);

@@ -5,6 +5,7 @@
 #include "ServerList.h"
 #include "ServerSteps.h"
 #include "SharedConnection.h"
+#include "StatusPanelRoles.h"
 #include "StatusPanels.h"
 #include "TConnection.h"
 #include "TDialogs.h"
@@ -47,7 +48,8 @@ public:
             [step = *this](const ConnectionWorker::Reply<bool> &reply) {
                 if (!reply.ok())
                     return step.fail(reply.error);
-                step.context_.sbStatus.setPanelText(1, QStringLiteral("Connected to ") + step.server_);
+                step.context_.sbStatus.setPanelText(WindowPanel::connection,
+                                                    QStringLiteral("Connected to ") + step.server_);
                 step.readProcessId();
             });
     }
@@ -61,7 +63,8 @@ private:
             [step = *this](const ConnectionWorker::Reply<QString> &reply) {
                 if (!reply.ok())
                     return step.fail(reply.error);
-                step.context_.sbStatus.setPanelText(0, QStringLiteral("S: ") + reply.value + u'@' + step.server_);
+                step.context_.sbStatus.setPanelText(WindowPanel::process,
+                                                    QStringLiteral("S: ") + reply.value + u'@' + step.server_);
                 step.probeVersion();
             });
     }
@@ -85,7 +88,8 @@ private:
                 if (!reply.ok())
                     return step.fail(reply.error);
                 step.context_.state.bSybase = reply.value;
-                step.context_.sbStatus.setPanelText(3, reply.value ? QStringLiteral("SYBASE") : QString());
+                step.context_.sbStatus.setPanelText(WindowPanel::serverType,
+                                                    reply.value ? QStringLiteral("SYBASE") : QString());
                 MonitoringCatalogue catalogue = step.catalogue_;
                 catalogue.emptyBoxes();
                 rememberServer(step.controls_, step.server_, step.context_.state.vScratchList);
@@ -95,7 +99,7 @@ private:
 
     void fail(const QString &error) const
     {
-        context_.sbStatus.setPanelText(2, QStringLiteral("Sampling Stopped Due to Exception..."));
+        context_.sbStatus.setPanelText(WindowPanel::message, QStringLiteral("Sampling Stopped Due to Exception..."));
         context_.dialogs.showError(context_.owner, QStringLiteral("Exception in GetMonTables\n") + error);
     }
 
@@ -113,7 +117,7 @@ void ConnectToServer(const QString &connectionString, ConnectionView &controls, 
 {
     if (dblocal.pending(Kind::Connect))
         return;
-    context.sbStatus.setPanelText(2, QString());
+    context.sbStatus.setPanelText(WindowPanel::message, QString());
     context.state.bAbort = false;
     // A new login must not queue behind a call the driver may never return from.
     if (dblocal.worker().busy())

@@ -1,20 +1,23 @@
 #include "CustomSqlPanel.h"
 
+#include "AppPaths.h"
 #include "CustomSqlView.h"
+#include "StatusPanelRoles.h"
 #include "StatusPanels.h"
 #include "TDialogs.h"
 #include "TWindowState.h"
 #include "TextFile.h"
 #include "TextLineReader.h"
 
+#include <QFile>
+
 namespace {
 
-constexpr int messagePanel = 2;
 constexpr int shownHeight = 431;
 
 void report(TWindowContext context, const std::exception &error)
 {
-    context.sbStatus.setPanelText(messagePanel, QStringLiteral("Sampling Stopped Due to Exception..."));
+    context.sbStatus.setPanelText(WindowPanel::message, QStringLiteral("Sampling Stopped Due to Exception..."));
     // Load and Save report under the same name.
     context.dialogs.showError(context.owner,
                               QStringLiteral("Exception in bbtSaveSQLClick\n") + QString::fromUtf8(error.what()));
@@ -23,6 +26,15 @@ void report(TWindowContext context, const std::exception &error)
 } // namespace
 
 namespace CustomSqlPanel {
+
+void loadDefaultScript(CustomSqlView &panel)
+{
+    const QString scriptFile = AppPaths::defaultScriptFile();
+    if (!QFile::exists(scriptFile))
+        return;
+    panel.setSqlLines(TextFile::read(scriptFile).lines);
+    panel.setFileName(scriptFile);
+}
 
 void show(CustomSqlView &panel)
 {
@@ -43,7 +55,7 @@ void load(CustomSqlView &panel, TWindowContext context)
     const auto showLines = [&] { panel.setSqlLines(lines); };
     try {
         TextLineReader file(fileName);
-        context.sbStatus.setPanelText(messagePanel, QStringLiteral("Loading Custom SQL Statements..."));
+        context.sbStatus.setPanelText(WindowPanel::message, QStringLiteral("Loading Custom SQL Statements..."));
         panel.setSqlLines({});
         emptied = true;
         QString line;
@@ -51,13 +63,14 @@ void load(CustomSqlView &panel, TWindowContext context)
             // Left over from an Escape pressed before: this action does not reset it.
             if (context.state.bAbort) {
                 showLines();
-                context.sbStatus.setPanelText(messagePanel, QStringLiteral("Loading File Aborted..."));
+                context.sbStatus.setPanelText(WindowPanel::message, QStringLiteral("Loading File Aborted..."));
                 return;
             }
             lines << line;
         }
         showLines();
-        context.sbStatus.setPanelText(messagePanel, QStringLiteral("Loaded Custom SQL Statements to ") + fileName);
+        context.sbStatus.setPanelText(WindowPanel::message,
+                                      QStringLiteral("Loaded Custom SQL Statements to ") + fileName);
     } catch (const std::exception &error) {
         if (emptied)
             showLines();
@@ -73,9 +86,10 @@ void save(const CustomSqlView &panel, TWindowContext context)
     if (fileName.isEmpty())
         return;
     try {
-        context.sbStatus.setPanelText(messagePanel, QStringLiteral("Saving Custom SQL Statements..."));
+        context.sbStatus.setPanelText(WindowPanel::message, QStringLiteral("Saving Custom SQL Statements..."));
         TextFile::write(fileName, panel.sqlLines(), TextEncoding::System);
-        context.sbStatus.setPanelText(messagePanel, QStringLiteral("Saved Custom SQL Statements to ") + fileName);
+        context.sbStatus.setPanelText(WindowPanel::message,
+                                      QStringLiteral("Saved Custom SQL Statements to ") + fileName);
     } catch (const std::exception &error) {
         report(context, error);
     }

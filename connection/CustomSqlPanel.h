@@ -8,6 +8,10 @@ class CustomSqlView;
 // line a line, each ended by CR LF, in the system's 8-bit encoding.
 namespace CustomSqlPanel {
 
+// At start: the editor holds the default script file's lines and the box its name, when the
+// file exists. A file that cannot be read throws.
+void loadDefaultScript(CustomSqlView &panel);
+
 // bbtLoadSQLClick: opens the panel above every other control, as it was left.
 void show(CustomSqlView &panel);
 

@@ -1,6 +1,7 @@
 #include "MonitoringCatalogue.h"
 
 #include "SharedConnection.h"
+#include "StatusPanelRoles.h"
 #include "StatusPanels.h"
 #include "TDialogs.h"
 #include "TQuery.h"
@@ -60,7 +61,7 @@ void MonitoringCatalogue::emptyBoxes() const
 
 void MonitoringCatalogue::report(const QString &panelText, const QString &operation, const QString &error) const
 {
-    context_.sbStatus.setPanelText(2, panelText);
+    context_.sbStatus.setPanelText(WindowPanel::message, panelText);
     context_.dialogs.showError(context_.owner, QStringLiteral("Exception in ") + operation + u'\n' + error);
 }
 
@@ -87,7 +88,7 @@ void MonitoringCatalogue::fillList(const QStringList &statement, Box box, const 
 }
 
 void MonitoringCatalogue::showFirstDescription(const QStringList &statement, Box box, const QString &operation,
-                                               void (MonitoringCatalogue::*next)() const) const
+                                               std::function<void()> next) const
 {
     dblocal_.request<Rows>(
         box == Box::Table ? Kind::Table : Kind::Column, Deadline::Query,
@@ -98,14 +99,14 @@ void MonitoringCatalogue::showFirstDescription(const QStringList &statement, Box
                 rows.values.append(query.fieldByName(QStringLiteral("Description")));
             query.close();
         },
-        [self = *this, box, operation, next](const ConnectionWorker::Reply<Rows> &reply) {
+        [self = *this, box, operation, next = std::move(next)](const ConnectionWorker::Reply<Rows> &reply) {
             // A statement that ran empties the description even without a row.
             if (reply.value.opened)
                 self.controls_.setDescription(box, reply.value.values.value(0));
             if (!reply.ok())
                 return self.report(stoppedText, operation, reply.error);
             if (next)
-                (self.*next)();
+                next();
         });
 }
 
@@ -128,23 +129,25 @@ void MonitoringCatalogue::cbMonTableChange() const
     if (!controls_.chosen(Box::Table))
         return;
     const QString table = controls_.text(Box::Table);
+    auto columns = [self = *this, table] { self.listColumns(table); };
     if (context_.state.bSybase)
         showFirstDescription({QStringLiteral("select Description"), QStringLiteral("from master..monTables"),
                               QStringLiteral("where TableName = ") + doubleQuoted(table)},
-                             Box::Table, QStringLiteral("cbMonTableChange"),
-                             &MonitoringCatalogue::GetMonColumns);
+                             Box::Table, QStringLiteral("cbMonTableChange"), columns);
     else
         showFirstDescription({QStringLiteral("select Description=type_desc"), QStringLiteral("from sys.all_objects"),
                               QStringLiteral("where name = ") + singleQuoted(table)},
-                             Box::Table, QStringLiteral("cbMonTableChange"),
-                             &MonitoringCatalogue::GetMonColumns);
+                             Box::Table, QStringLiteral("cbMonTableChange"), columns);
 }
 
 void MonitoringCatalogue::GetMonColumns() const
 {
-    if (!controls_.chosen(Box::Table))
-        return;
-    const QString table = controls_.text(Box::Table);
+    if (controls_.chosen(Box::Table))
+        listColumns(controls_.text(Box::Table));
+}
+
+void MonitoringCatalogue::listColumns(const QString &table) const
+{
     if (context_.state.bSybase)
         fillList({QStringLiteral("select ColumnName"), QStringLiteral("from master..monTableColumns"),
                   QStringLiteral("where TableName = ") + doubleQuoted(table), QStringLiteral("order by 1")},

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class SharedConnection;
 
@@ -20,6 +21,7 @@ public:
     void GetMonTables() const;
     // Shows the chosen table's description, then lists its columns.
     void cbMonTableChange() const;
+    // Lists the chosen table's columns.
     void GetMonColumns() const;
     // Shows the chosen column's description; ASE only.
     void cbMonColumnChange() const;
@@ -36,7 +38,10 @@ private:
                   const QString &operation) const;
     // The first row's Description into the box's description, then `next` if all went well.
     void showFirstDescription(const QStringList &statement, Box box, const QString &operation,
-                              void (MonitoringCatalogue::*next)() const) const;
+                              std::function<void()> next) const;
+    // The columns of `table`, the name as it was when it was chosen: typing on while the
+    // description is out must not lose the list of the name that was completed.
+    void listColumns(const QString &table) const;
     void report(const QString &panelText, const QString &operation, const QString &error) const;
 
     SharedConnection &dblocal_;

@@ -2,6 +2,7 @@
 
 #include "ConnectionView.h"
 #include "SharedConnection.h"
+#include "StatusPanelRoles.h"
 #include "StatusPanels.h"
 #include "TQuery.h"
 #include "TextTable.h"
@@ -61,11 +62,13 @@ QString ComposeSampleQuery(int aggregateIndex, const QString &column, const QStr
 
 void TestSampleQuery(ConnectionView &controls, SharedConnection &dblocal, TWindowContext context)
 {
-    // A link lost since Connect is no reason to do nothing: the statement logs in again.
-    if ((!dblocal.connected() && !dblocal.worker().lostLink()) || dblocal.pending(SharedConnection::Kind::Test))
+    // A link lost since Connect is no reason to do nothing: the statement logs in again. While
+    // a Connect is out, Test waits for it like a second Test would: the panel says so.
+    if ((!dblocal.connected() && !dblocal.worker().lostLink()) || dblocal.pending(SharedConnection::Kind::Test)
+        || dblocal.pending(SharedConnection::Kind::Connect))
         return;
     context.state.bAbort = false;
-    context.sbStatus.setPanelText(2, QString());
+    context.sbStatus.setPanelText(WindowPanel::message, QString());
     using Box = ConnectionView::Box;
     if (!controls.customSql() && controls.chosen(Box::Table) && controls.chosen(Box::Column)) {
         controls.setSql(ComposeSampleQuery(controls.aggregateIndex(), controls.text(Box::Column),
@@ -81,6 +84,7 @@ void TestSampleQuery(ConnectionView &controls, SharedConnection &dblocal, TWindo
             if (reply.value.opened)
                 showResult(reply.value.rows, controls, context.state.vScratchList);
             if (!reply.ok())
-                context.sbStatus.setPanelText(2, QStringLiteral("Exception in Test SQL...") + reply.error);
+                context.sbStatus.setPanelText(WindowPanel::message,
+                                              QStringLiteral("Exception in Test SQL...") + reply.error);
         });
 }

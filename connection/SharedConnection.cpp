@@ -1,5 +1,6 @@
 #include "SharedConnection.h"
 
+#include "StatusPanelRoles.h"
 #include "StatusPanels.h"
 
 #include <algorithm>
@@ -35,12 +36,17 @@ void SharedConnection::abandonAll()
         id = 0;
     }
     if (any)
-        sbStatus_.setPanelText(2, abandonedText);
+        sbStatus_.setPanelText(WindowPanel::message, abandonedText);
+    else if (sbStatus_.panelText(WindowPanel::message) == waitingText)
+        sbStatus_.setPanelText(WindowPanel::message, covered_);
 }
 
 void SharedConnection::showWaiting()
 {
-    sbStatus_.setPanelText(2, waitingText);
+    // The notice covers what the panel said; the answer gives it back unless it says more.
+    if (sbStatus_.panelText(WindowPanel::message) != waitingText)
+        covered_ = sbStatus_.panelText(WindowPanel::message);
+    sbStatus_.setPanelText(WindowPanel::message, waitingText);
 }
 
 void SharedConnection::answered()
@@ -48,6 +54,6 @@ void SharedConnection::answered()
     // The answer's own text, if any, follows; the waiting text must not outlive the wait.
     const bool stillWaiting = std::any_of(ids_.begin(), ids_.end(),
                                           [this](ConnectionWorker::RequestId id) { return worker_.isPending(id); });
-    if (!stillWaiting && sbStatus_.panelText(2) == waitingText)
-        sbStatus_.setPanelText(2, QString());
+    if (!stillWaiting && sbStatus_.panelText(WindowPanel::message) == waitingText)
+        sbStatus_.setPanelText(WindowPanel::message, covered_);
 }

@@ -8,7 +8,7 @@
 class StatusPanels;
 
 // The window's shared connection dblocal with its query, on a worker of its own: Connect, the
-// monitoring catalogue and Test. While one of them waits for the server, panel 2 of the main
+// monitoring catalogue and Test. While one of them waits for the server, the message panel of the main
 // status bar says so; a second Connect or Test meanwhile does nothing, a newer catalogue
 // question replaces the older, and Escape abandons them all.
 class SharedConnection {
@@ -48,4 +48,6 @@ private:
     StatusPanels &sbStatus_;
     ConnectionWorker worker_;
     std::array<ConnectionWorker::RequestId, std::size_t(Kind::Count)> ids_{};
+    // What panel 2 said before "Waiting for the server..." covered it.
+    QString covered_;
 };

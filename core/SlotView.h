@@ -15,15 +15,39 @@ struct SlotSettings {
     QString separator;      // edSeparator
 };
 
+// Where a slot's run came to a halt.
+enum class SlotFailure {
+    Login,  // the login or the process id query failed
+    Sample, // the server or the driver refused the sample (or the chart a line): their message
+    Local,  // an exception here, taking the answer in or writing a file
+};
+
 // What a slot's work shows in the slot's pane. The window's slot implements it with widgets;
-// sampling and the data files know only this.
+// sampling and the data files know only this. Sampling tells what happened to the slot through
+// the events below; the window turns them into its status texts (SlotStatusView), the recorder
+// into its log, retries and figures.
 class SlotView {
 public:
     virtual ~SlotView() = default;
 
     virtual SlotSettings settings() const = 0;
-    // The slot's status bar: 0 server, 1 messages, 2 last value.
+    // The slot's status bar (panels in StatusPanelRoles.h), for what the data files report.
     virtual StatusPanels &status() = 0;
+
+    // Run's login to server succeeded; the process id is asked for next.
+    virtual void loggedIn(const QString &server) = 0;
+    // The slot is connected to server as its process processId; sampling starts.
+    virtual void connected(const QString &processId, const QString &server) = 0;
+    // Sampling has stopped (the timer is off) for the reason given.
+    virtual void failed(SlotFailure where, const QString &reason) = 0;
+    // The sample has been out longer than the slot's interval.
+    virtual void waitingForServer() = 0;
+    // A sample's value was recorded; the chart is drawn next.
+    virtual void valueRecorded(const QString &value) = 0;
+    // A sample has ended at time (the long time of its time line), with or without a value;
+    // the timer runs again.
+    virtual void sampleEnded(const QString &time) = 0;
+
     virtual void setValueName(const QString &name) = 0;
     virtual void setAutoSave(bool ticked) = 0;
     // DrawSlotChart: the newest sample (append) or every sample; false when a line could not

@@ -4,6 +4,7 @@
 #include "RawDataFile.h"
 #include "SlotState.h"
 #include "SlotView.h"
+#include "StatusPanelRoles.h"
 #include "StatusPanels.h"
 #include "TDialogs.h"
 #include "TWindowContext.h"
@@ -13,14 +14,14 @@ void ChooseAutoSaveFile(SlotState &slot, SlotView &view, const TWindowContext &c
     if (!view.settings().autoSave)
         return;
     try {
-        context.sbStatus.setPanelText(2, QStringLiteral("Select File to Save Data..."));
+        context.sbStatus.setPanelText(WindowPanel::message, QStringLiteral("Select File to Save Data..."));
         const QString fileName = context.dialogs.chooseSaveFile(context.owner);
         if (fileName.isEmpty()) {
             view.setAutoSave(false);
             return;
         }
         (view.settings().getRaw ? slot.edExportRawFile : slot.edExportFile) = fileName;
-        context.sbStatus.setPanelText(2, QStringLiteral("F: ") + fileName);
+        context.sbStatus.setPanelText(WindowPanel::message, QStringLiteral("F: ") + fileName);
     } catch (const std::exception &) {
         // A failed choice leaves auto-save as the box shows it, without a message.
     }

@@ -58,5 +58,5 @@ void SavePerformanceData(QString fileName, SlotState &slot, SlotView &view, cons
     Pairs pairs(slot, view);
     static const SaveTexts texts{QStringLiteral("Saving Data..."), QStringLiteral("Saving Performance Data to "),
                                  QStringLiteral("Data Saved to "), QStringLiteral("Performance Data Saved to ")};
-    SaveResumably(fileName, slot.edExFrom, pairs, texts, slot, view, context);
+    ResumableSave::save(fileName, slot.edExFrom, pairs, texts, slot, view, context);
 }

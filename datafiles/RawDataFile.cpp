@@ -58,5 +58,5 @@ void SaveRawData(QString fileName, SlotState &slot, SlotView &view, const TWindo
     static const SaveTexts texts{QStringLiteral("Saving Raw Data..."), QStringLiteral("Saving Raw Performance Data to "),
                                  QStringLiteral("Saved Raw Performance Data to "),
                                  QStringLiteral("Raw Performance Saved Data to ")};
-    SaveResumably(fileName, slot.edExRawFrom, rows, texts, slot, view, context);
+    ResumableSave::save(fileName, slot.edExRawFrom, rows, texts, slot, view, context);
 }

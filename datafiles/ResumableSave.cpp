@@ -6,17 +6,20 @@
 #include "LoopPacer.h"
 #include "SlotState.h"
 #include "SlotView.h"
+#include "StatusPanelRoles.h"
 #include "StatusPanels.h"
 #include "TDialogs.h"
 #include "TWindowContext.h"
 #include "TWindowState.h"
 
-void SaveResumably(const QString &fileName, QString &marker, SaveEntries &entries, const SaveTexts &texts,
-                   SlotState &slot, SlotView &view, const TWindowContext &context)
+namespace ResumableSave {
+
+void save(const QString &fileName, QString &marker, SaveEntries &entries, const SaveTexts &texts, SlotState &slot,
+          SlotView &view, const TWindowContext &context)
 {
     StatusPanels &slotStatus = view.status();
     if (DataFileWriter::isBeingWritten(fileName)) {
-        slotStatus.setPanelText(1, QStringLiteral("Already being saved: ") + fileName);
+        slotStatus.setPanelText(SlotPanel::sampling, QStringLiteral("Already being saved: ") + fileName);
         return;
     }
     context.state.bAbort = false;
@@ -30,8 +33,8 @@ void SaveResumably(const QString &fileName, QString &marker, SaveEntries &entrie
             writtenMarker.clear();
         }
         const qsizetype start = ExportMarker::resumeIndex(marker);
-        slotStatus.setPanelText(1, texts.saving);
-        context.sbStatus.setPanelText(2, texts.savingTo + fileName);
+        slotStatus.setPanelText(SlotPanel::sampling, texts.saving);
+        context.sbStatus.setPanelText(WindowPanel::message, texts.savingTo + fileName);
         LoopPacer pacer({&slotStatus, &context.sbStatus});
         pacer.repaintNow();
         entries.begin(file, start);
@@ -41,7 +44,7 @@ void SaveResumably(const QString &fileName, QString &marker, SaveEntries &entrie
         for (qsizetype i = start; i <= last; ++i) {
             if (entries.write(file, i))
                 marker = QString::number(i);
-            slotStatus.setPanelText(1, LoopPacer::progressText(i, entries.count()));
+            slotStatus.setPanelText(SlotPanel::sampling, LoopPacer::progressText(i, entries.count()));
             const bool eventsDue = pacer.eventsDue();
             if (eventsDue || file.full()) {
                 // Whatever other handlers run next find the file complete up to the marker.
@@ -53,7 +56,8 @@ void SaveResumably(const QString &fileName, QString &marker, SaveEntries &entrie
             if (entries.replaced()) {
                 // What was written is the old lines' and on disk; the marker is the new lines'.
                 file.close();
-                slotStatus.setPanelText(1, QStringLiteral("Save ended: the slot's data was replaced"));
+                slotStatus.setPanelText(SlotPanel::sampling,
+                                        QStringLiteral("Save ended: the slot's data was replaced"));
                 pacer.repaintNow();
                 return;
             }
@@ -63,8 +67,8 @@ void SaveResumably(const QString &fileName, QString &marker, SaveEntries &entrie
         }
         file.close();
 
-        slotStatus.setPanelText(1, QStringLiteral("Data Saved..."));
-        context.sbStatus.setPanelText(2, texts.savedTo + fileName);
+        slotStatus.setPanelText(SlotPanel::sampling, QStringLiteral("Data Saved..."));
+        context.sbStatus.setPanelText(WindowPanel::message, texts.savedTo + fileName);
         pacer.repaintNow();
         if (!view.settings().autoSave
             && context.dialogs.askYesNo(context.owner, texts.saved + fileName + QStringLiteral("\r\nOpen File?")))
@@ -72,6 +76,8 @@ void SaveResumably(const QString &fileName, QString &marker, SaveEntries &entrie
     } catch (const std::exception &error) {
         marker = writtenMarker;
         slot.stopSampling();
-        slotStatus.setPanelText(1, QStringLiteral("Sampling Stopped...") + QString::fromUtf8(error.what()));
+        view.failed(SlotFailure::Local, QString::fromUtf8(error.what()));
     }
 }
+
+} // namespace ResumableSave

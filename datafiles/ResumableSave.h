@@ -25,9 +25,9 @@ public:
 
 // What a save shows; the file name follows each of them.
 struct SaveTexts {
-    QString saving;   // the slot's panel 1 as the save starts
-    QString savingTo; // the main panel 2 as the save starts
-    QString savedTo;  // the main panel 2 once the save has ended
+    QString saving;   // the slot's sampling panel as the save starts
+    QString savingTo; // the main message panel as the save starts
+    QString savedTo;  // the main message panel once the save has ended
     QString saved;    // the closing question, before "\r\nOpen File?"
 };
 
@@ -37,5 +37,9 @@ struct SaveTexts {
 // save is writing only says so. A new file starts from entry 0 whatever the marker held. A
 // failure keeps the file and the marker at the last entry on disk and stops the slot. Without
 // auto-save the closing question offers to open the file.
-void SaveResumably(const QString &fileName, QString &marker, SaveEntries &entries, const SaveTexts &texts,
-                   SlotState &slot, SlotView &view, const TWindowContext &context);
+namespace ResumableSave {
+
+void save(const QString &fileName, QString &marker, SaveEntries &entries, const SaveTexts &texts, SlotState &slot,
+          SlotView &view, const TWindowContext &context);
+
+} // namespace ResumableSave

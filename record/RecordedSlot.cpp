@@ -9,13 +9,6 @@
 
 namespace {
 
-// What Run and the tick write into panel 1 and 0; the window shows the same texts.
-const QString loginFailed = QStringLiteral("Brrr... ");
-const QString sampleFailed = QStringLiteral("Sampling Stopped...");
-const QString sampleEnd = QStringLiteral("V.T: ");
-const QString waitingText = QStringLiteral("Waiting for the server...");
-const QString processPrefix = QStringLiteral("S: ");
-
 // A message on one line, as a log line must be.
 QString oneLine(QString text)
 {
@@ -81,26 +74,7 @@ void RecordedSlot::run()
     RunControl::run(*this, *this, state_, sbStatus_, config_.statement, config_.connectionString(), config_.server);
 }
 
-void RecordedSlot::setPanelText(int panel, const QString &text)
-{
-    PanelTexts::setPanelText(panel, text);
-    if (panel == 0 && text.startsWith(processPrefix))
-        connected(text.mid(processPrefix.size()).section(u'@', 0, 0));
-    else if (panel != 1)
-        return;
-    else if (text.startsWith(sampleEnd))
-        sampleEnded();
-    else if (text.startsWith(sampleFailed))
-        failed(text.mid(sampleFailed.size()));
-    else if (text.startsWith(loginFailed))
-        failed(text.mid(loginFailed.size()));
-    else if (text == waitingText && phase_ != Phase::Waiting) {
-        phase_ = Phase::Waiting;
-        log(QStringLiteral("waiting for the server: the sample has been out longer than its interval"));
-    }
-}
-
-void RecordedSlot::connected(const QString &processId)
+void RecordedSlot::connected(const QString &processId, const QString &)
 {
     log(QStringLiteral("%1 %2 as process %3")
             .arg(everConnected_ ? QStringLiteral("reconnected to") : QStringLiteral("connected to"), config_.server,
@@ -109,7 +83,15 @@ void RecordedSlot::connected(const QString &processId)
     phase_ = Phase::Connected;
 }
 
-void RecordedSlot::sampleEnded()
+void RecordedSlot::waitingForServer()
+{
+    if (phase_ == Phase::Waiting)
+        return;
+    phase_ = Phase::Waiting;
+    log(QStringLiteral("waiting for the server: the sample has been out longer than its interval"));
+}
+
+void RecordedSlot::sampleEnded(const QString &)
 {
     metrics_.durationSeconds = sampleClock_.isValid() ? sampleClock_.nsecsElapsed() / 1e9 : 0.0;
     ++metrics_.samples;
@@ -134,7 +116,7 @@ void RecordedSlot::sampleEnded()
     retryMs_ = firstRetryMs;
 }
 
-void RecordedSlot::failed(const QString &reason)
+void RecordedSlot::failed(SlotFailure, const QString &reason)
 {
     ++metrics_.failures;
     const QString text = oneLine(reason);

@@ -14,10 +14,9 @@
 struct TWindowState;
 
 // A slot of the recorder: the window's slot state sampled by the window's Run and tick, with a
-// view that has no widget. Its status panels are where it learns how the slot fares: the texts
-// Run and the tick write there mark a login, a recorded sample and a failure, and each change
-// of state is logged once. A failed slot is run again after a pause that doubles up to a minute,
-// while the other slots go on.
+// view that has no widget. What Run and the tick tell it (a connection, a sample, a failure, a
+// wait) is counted and each change of state is logged once. A failed slot is run again after a
+// pause that doubles up to a minute, while the other slots go on.
 class RecordedSlot : public SlotState, public SlotView, private PanelTexts {
 public:
     static constexpr int firstRetryMs = 1000;
@@ -43,15 +42,17 @@ public:
     void runStopped() override {}
     void rawRowAdded(int) override {}
 
-    void setPanelText(int panel, const QString &text) override;
+    void loggedIn(const QString &) override {}
+    void connected(const QString &processId, const QString &server) override;
+    void failed(SlotFailure where, const QString &reason) override;
+    void waitingForServer() override;
+    void valueRecorded(const QString &) override {}
+    void sampleEnded(const QString &time) override;
 
 private:
     enum class Phase { Starting, Connected, Sampling, Waiting, Failed };
 
     void run();
-    void sampleEnded();
-    void connected(const QString &processId);
-    void failed(const QString &reason);
     void writeFiles();
     void log(const QString &text) const;
 

@@ -3,6 +3,7 @@
 #include "ServerSteps.h"
 #include "SlotState.h"
 #include "SlotView.h"
+#include "StatusPanelRoles.h"
 #include "StatusPanels.h"
 #include "TConnection.h"
 #include "TQuery.h"
@@ -23,7 +24,7 @@ void start(SlotState &slot, SlotView &view)
 void fail(SlotState &slot, SlotView &view, const QString &error)
 {
     slot.stopSampling();
-    view.status().setPanelText(1, QStringLiteral("Brrr... ") + error);
+    view.failed(SlotFailure::Login, error);
 }
 
 void readProcessId(SlotState &slot, SlotView &view, const QString &serverName)
@@ -34,7 +35,7 @@ void readProcessId(SlotState &slot, SlotView &view, const QString &serverName)
         [&slot, &view, serverName](const ConnectionWorker::Reply<QString> &reply) {
             if (!reply.ok())
                 return fail(slot, view, reply.error);
-            view.status().setPanelText(0, QStringLiteral("S: ") + reply.value + u'@' + serverName);
+            view.connected(reply.value, serverName);
             start(slot, view);
         });
 }
@@ -52,7 +53,7 @@ void openConnection(SlotState &slot, SlotView &view, const QString &connectionSt
         [&slot, &view, serverName](const ConnectionWorker::Reply<bool> &reply) {
             if (!reply.ok())
                 return fail(slot, view, reply.error);
-            view.status().setPanelText(1, QStringLiteral("Connected to ") + serverName);
+            view.loggedIn(serverName);
             readProcessId(slot, view, serverName);
         });
 }
@@ -64,7 +65,7 @@ namespace RunControl {
 void run(SlotState &slot, SlotView &view, TWindowState &state, StatusPanels &sbStatus, const QString &reSQL,
          const QString &connectionString, const QString &serverName)
 {
-    sbStatus.setPanelText(2, QString());
+    sbStatus.setPanelText(WindowPanel::message, QString());
     state.bAbort = false;
     // Run's login or a sample is already with the server; its answer carries the slot on.
     if (slot.waiting())

@@ -4,7 +4,6 @@
 #include "Regional.h"
 #include "SlotState.h"
 #include "SlotView.h"
-#include "StatusPanels.h"
 #include "TConnection.h"
 #include "TQuery.h"
 #include "TWindowState.h"
@@ -46,10 +45,10 @@ void nameValue(SlotView &view, int number, const QString &firstColumn)
         view.setValueName(name);
 }
 
-void stopWith(SlotState &slot, SlotView &view, const QString &text)
+void stopWith(SlotState &slot, SlotView &view, SlotFailure where, const QString &reason)
 {
     slot.stopSampling();
-    view.status().setPanelText(1, text);
+    view.failed(where, reason);
 }
 
 } // namespace
@@ -105,13 +104,13 @@ void tick(SlotState &slot, SlotView &view, const TWindowState &state)
         [&slot, &view, &state](const ConnectionWorker::Reply<TakenSample> &reply) {
             slot.tmWait.stop();
             if (!reply.ok())
-                return stopWith(slot, view, QStringLiteral("Sampling Stopped...\r\n") + reply.error);
+                return stopWith(slot, view, SlotFailure::Sample, reply.error);
             try {
                 slot.roundTripSummary.add(reply.value.roundTrip);
                 takeRows(slot, view, reply.value.rows, state.bAbort);
                 recordSample(slot, view, reply.value.roundTrip);
             } catch (const std::exception &error) {
-                stopWith(slot, view, QStringLiteral("Sampling Stopped...") + QString::fromUtf8(error.what()));
+                stopWith(slot, view, SlotFailure::Local, QString::fromUtf8(error.what()));
             }
         });
     slot.tmWait.start(slot.tmSample.interval());
@@ -119,7 +118,7 @@ void tick(SlotState &slot, SlotView &view, const TWindowState &state)
 
 void waited(SlotView &view)
 {
-    view.status().setPanelText(1, QStringLiteral("Waiting for the server..."));
+    view.waitingForServer();
 }
 
 void recordSample(SlotState &slot, SlotView &view, std::optional<std::chrono::microseconds> roundTrip)
@@ -136,12 +135,12 @@ void recordSample(SlotState &slot, SlotView &view, std::optional<std::chrono::mi
             slot.roundTrips.record(slot.vValueList.size() - 1, slot.listsGeneration, *roundTrip);
     }
     if (!value.isEmpty()) {
-        view.status().setPanelText(2, QStringLiteral("L.V: ") + value);
+        view.valueRecorded(value);
         if (!view.drawChart(slot.vDateList.size() != 1))
             return;
     }
     // The time line is the short date, one blank, the long time.
-    view.status().setPanelText(1, QStringLiteral("V.T: ") + timeLine.mid(timeLine.indexOf(u' ') + 1));
+    view.sampleEnded(timeLine.mid(timeLine.indexOf(u' ') + 1));
     slot.tmSample.start();
 }
 

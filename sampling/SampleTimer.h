@@ -16,7 +16,7 @@ struct TWindowState;
 namespace SampleTimer {
 
 // tmSample1Timer: the slot's timer is off while its sample is with the server and on again
-// only when the sample is recorded; any failure leaves it off with the reason in panel 1.
+// only when the sample is recorded; any failure leaves it off and tells the view why.
 void tick(SlotState &slot, SlotView &view, const TWindowState &state);
 
 // On the worker: runs "/**/" + the statement and reads every row's values as text.

@@ -5,6 +5,7 @@
 #include "PersonaRules.h"
 #include "SqlToken.h"
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -140,7 +141,8 @@ std::vector<LiveTable> liveTables()
         {fixedColumn(instance, "tinyint", "0", instanceDescription),
          counterColumn("PacketsSent", "int", 3000000, 120, "Number of packets sent"),
          counterColumn("PacketsReceived", "int", 2800000, 110, "Number of packets received"),
-         counterColumn("BytesSent", "int", 600000000, 24000, "Number of bytes sent"),
+         // Starts near the top of an int, so it soon wraps as long-running servers' counters do.
+         counterColumn("BytesSent", "int", 2147400000, 24000, "Number of bytes sent"),
          counterColumn("BytesReceived", "int", 300000000, 11000, "Number of bytes received")}});
 
     tables.push_back({"monOpenObjectActivity", "Provides statistics for all open objects", "k, db, dbname, id, object",
@@ -187,6 +189,17 @@ AseType aseType(const DeclaredType &type)
 
 } // namespace
 
+bool isLiveTable(const std::string &name)
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const LiveTable &table : liveTables())
+            all.push_back(toUpper(table.name));
+        return all;
+    }();
+    return std::find(names.begin(), names.end(), toUpper(name)) != names.end();
+}
+
 void install(Database &database)
 {
     const std::string schema = PersonaRules::catalogueSchema(Persona::Ase);
@@ -200,8 +213,12 @@ void install(Database &database)
         << "ColumnName varchar(30) COLLATE NOCASE, "
         << "TypeName varchar(20), Description varchar(768));";
     int tableId = 0;
-    for (const LiveTable &table : liveTables()) {
+    for (LiveTable table : liveTables()) {
         ++tableId;
+        // ASE's int counters are 32 bits: past 2,147,483,647 they go on from -2,147,483,648.
+        for (LiveColumn &column : table.columns)
+            if (column.cumulative && column.type == "int")
+                column.expression = "((" + column.expression + " + 2147483648) % 4294967296 - 2147483648)";
         sql << createViewSql(table, schema);
         int size = 0;
         int columnId = 0;

@@ -11,7 +11,7 @@ const std::set<std::string> &statementKeywords()
 {
     static const std::set<std::string> keywords{
         "SELECT", "INSERT", "UPDATE", "DELETE", "USE", "SET", "WAITFOR", "BEGIN", "COMMIT", "ROLLBACK",
-        "SAVE", "IF", "EXEC", "EXECUTE", "CREATE", "DROP", "ALTER", "TRUNCATE", "DECLARE", "PRINT"};
+        "SAVE", "IF", "EXEC", "EXECUTE", "CREATE", "DROP", "ALTER", "TRUNCATE", "DECLARE", "PRINT", "RAISERROR"};
     return keywords;
 }
 

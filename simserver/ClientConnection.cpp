@@ -15,8 +15,9 @@ constexpr std::size_t defaultPacket = 4096;
 } // namespace
 
 ClientConnection::ClientConnection(int socket, Engine &engine, const std::optional<std::string> &password,
-                                   std::uint16_t spid)
-    : channel_(socket), engine_(engine), password_(password), spid_(spid)
+                                   std::uint16_t spid, TlsMode tlsMode, const TlsContext *tls)
+    : channel_(socket), engine_(engine), password_(password), spid_(spid), tlsMode_(tls ? tlsMode : TlsMode::Off),
+      tls_(tls)
 {
     channel_.setSpid(spid);
 }
@@ -29,10 +30,26 @@ void ClientConnection::run()
     std::unique_ptr<TdsDialect> dialect;
     if (first->type == packet::prelogin) {
         dialect = std::make_unique<Tds7Dialect>(engine_.persona());
-        channel_.send(packet::reply, Tds7Dialect::preloginReply());
+        // Without a certificate nothing is encrypted. With one, the client chooses the login
+        // only or the whole session; a server that requires TLS turns away a client without it.
+        const std::uint8_t asked = Tds7Dialect::requestedEncryption(first->payload);
+        std::uint8_t answer = Tds7Dialect::encryptNotSupported;
+        if (tlsMode_ == TlsMode::Request)
+            answer = asked == Tds7Dialect::encryptOff || asked == Tds7Dialect::encryptNotSupported ? asked
+                                                                                                   : Tds7Dialect::encryptOn;
+        else if (tlsMode_ == TlsMode::Require)
+            answer = asked == Tds7Dialect::encryptNotSupported ? Tds7Dialect::encryptNotSupported
+                                                               : Tds7Dialect::encryptRequired;
+        channel_.send(packet::reply, Tds7Dialect::preloginReply(answer));
+        if (tlsMode_ == TlsMode::Require && answer == Tds7Dialect::encryptNotSupported)
+            return;
+        if (answer != Tds7Dialect::encryptNotSupported && !channel_.startTls(tls_->context()))
+            return;
         first = channel_.receive();
         if (!first)
             return;
+        if (answer == Tds7Dialect::encryptOff)
+            channel_.stopTls();
     } else {
         dialect = std::make_unique<Tds5Dialect>(engine_.persona());
     }

@@ -5,6 +5,7 @@
 
 #include "Engine.h"
 #include "PacketChannel.h"
+#include "TlsContext.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,7 +16,9 @@ namespace simserver {
 class ClientConnection {
 public:
     // `password`: the one every user must give; nullopt accepts any.
-    ClientConnection(int socket, Engine &engine, const std::optional<std::string> &password, std::uint16_t spid);
+    // `tls`: the certificate when the server offers TLS (mode Request or Require), else null.
+    ClientConnection(int socket, Engine &engine, const std::optional<std::string> &password, std::uint16_t spid,
+                     TlsMode tlsMode = TlsMode::Off, const TlsContext *tls = nullptr);
     void run();
 
 private:
@@ -23,6 +26,8 @@ private:
     Engine &engine_;
     const std::optional<std::string> &password_;
     std::uint16_t spid_;
+    TlsMode tlsMode_;
+    const TlsContext *tls_;
 };
 
 } // namespace simserver

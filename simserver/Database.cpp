@@ -1,8 +1,12 @@
 #include "Database.h"
 
+#include "SqlCasts.h"
 #include "SqlFunctions.h"
 #include "SqlToken.h"
+#include "SqlType.h"
+#include "TypedView.h"
 
+#include <cctype>
 #include <charconv>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -67,6 +71,38 @@ Value readValue(sqlite3_stmt *statement, int column, ColumnType type)
                        std::size_t(sqlite3_column_bytes(statement, column)));
 }
 
+// A column's storage class from a type the server knows: integers and floats as numbers,
+// everything else as the engine stored it (decimal digits, date-time text, blobs as hex).
+std::optional<ColumnType> storageOf(const SqlType &type)
+{
+    if (type.isInteger() && type.kind != TypeKind::UnsignedBigInt)
+        return ColumnType::Integer;
+    if (type.kind == TypeKind::Bit)
+        return ColumnType::Integer;
+    if (type.kind == TypeKind::Real || type.kind == TypeKind::Float)
+        return ColumnType::Float;
+    return std::nullopt;
+}
+
+// A value as it is stored, for columns whose declared type reads it by its own form.
+Value readStored(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_INTEGER:
+        return std::int64_t(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_BLOB:
+        return hexText(static_cast<const unsigned char *>(sqlite3_column_blob(statement, column)),
+                       sqlite3_column_bytes(statement, column));
+    default:
+        return std::string(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                           std::size_t(sqlite3_column_bytes(statement, column)));
+    }
+}
+
 ColumnType typeOfStored(int stored)
 {
     return stored == SQLITE_INTEGER ? ColumnType::Integer : stored == SQLITE_FLOAT ? ColumnType::Float : ColumnType::Text;
@@ -96,7 +132,12 @@ int Database::progress(void *self)
     return cancelled && *cancelled && (*cancelled)() ? 1 : 0;
 }
 
-void Database::registerFunctions() { SqlFunctions::registerAll(db_, clock_); }
+void Database::registerFunctions()
+{
+    SqlFunctions::registerAll(db_, clock_);
+    SqlCasts::registerAll(db_);
+    TypedView::registerModule(db_);
+}
 
 void Database::executeScript(const std::string &sql)
 {
@@ -125,11 +166,27 @@ QueryOutcome Database::run(const std::string &sql, const std::function<bool()> &
     cancelled_ = &cancelled;
 
     std::vector<std::optional<ColumnType>> types(std::size_t(columnCount), std::nullopt);
+    std::vector<bool> keepsStored(std::size_t(columnCount), false);
     if (columnCount > 0) {
         outcome.result.emplace();
         for (int c = 0; c < columnCount; ++c) {
-            outcome.result->columns.push_back({sqlite3_column_name(statement, c), ColumnType::Text});
-            types[std::size_t(c)] = declaredType(sqlite3_column_decltype(statement, c));
+            Column column{sqlite3_column_name(statement, c), ColumnType::Text, {}};
+            // A cast's type travels in its column's name, after a marker.
+            if (const auto marker = column.name.find(typeMarker); marker != std::string::npos) {
+                column.declared = column.name.substr(marker + 1);
+                column.name.resize(marker);
+            } else if (const char *declared = sqlite3_column_decltype(statement, c); declared && parseSqlType(declared)) {
+                column.declared = declared;
+            }
+            for (char &letter : column.declared)
+                letter = char(std::tolower(static_cast<unsigned char>(letter)));
+            if (!column.declared.empty()) {
+                types[std::size_t(c)] = storageOf(*parseSqlType(column.declared));
+                keepsStored[std::size_t(c)] = !types[std::size_t(c)];
+            } else {
+                types[std::size_t(c)] = declaredType(sqlite3_column_decltype(statement, c));
+            }
+            outcome.result->columns.push_back(std::move(column));
         }
     }
     const auto changesBefore = sqlite3_total_changes64(db_);
@@ -138,6 +195,10 @@ QueryOutcome Database::run(const std::string &sql, const std::function<bool()> &
         std::vector<Value> row;
         for (int c = 0; c < columnCount; ++c) {
             auto &type = types[std::size_t(c)];
+            if (keepsStored[std::size_t(c)]) {
+                row.push_back(readStored(statement, c));
+                continue;
+            }
             if (!type && sqlite3_column_type(statement, c) != SQLITE_NULL)
                 type = typeOfStored(sqlite3_column_type(statement, c));
             row.push_back(readValue(statement, c, type.value_or(ColumnType::Text)));
@@ -151,7 +212,8 @@ QueryOutcome Database::run(const std::string &sql, const std::function<bool()> &
         outcome.error = sqlite3_errmsg(db_);
     } else if (outcome.result) {
         for (int c = 0; c < columnCount; ++c)
-            outcome.result->columns[std::size_t(c)].type = types[std::size_t(c)].value_or(ColumnType::Text);
+            if (!keepsStored[std::size_t(c)])
+                outcome.result->columns[std::size_t(c)].type = types[std::size_t(c)].value_or(ColumnType::Text);
         outcome.rowCount = std::int64_t(outcome.result->rows.size());
     } else {
         outcome.rowCount = sqlite3_total_changes64(db_) - changesBefore;

@@ -25,6 +25,9 @@ struct QueryOutcome {
 
 class Database {
 public:
+    // Separates a column's name from the type a cast gave it: "Value\x1Fnumeric(20,6)".
+    static constexpr char typeMarker = '\x1F';
+
     Database(const std::string &file, bool deterministicClock); // empty file: private in-memory database
     ~Database();
     Database(const Database &) = delete;

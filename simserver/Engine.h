@@ -22,6 +22,9 @@ enum class ColumnType { Text, Integer, Float };
 struct Column {
     std::string name; // UTF-8; empty for an unnamed column
     ColumnType type = ColumnType::Text;
+    // The type the server declares for the column ("numeric(20,6)", "datetime"), as the
+    // catalogue or a cast names it; empty when only the values tell (then `type` decides).
+    std::string declared;
 };
 
 // std::nullopt is SQL NULL. Text is UTF-8.
@@ -45,6 +48,7 @@ struct StatementOutcome {
     std::int64_t rowCount = 0;              // rows returned or affected
     std::optional<ServerError> error;       // set when the statement failed; the batch stops there
     std::optional<std::string> newDatabase; // set by `use <db>`
+    std::vector<ServerError> messages;      // informational (severity 10 or less): PRINT, raiserror
 };
 
 struct BatchOutcome {
@@ -57,6 +61,8 @@ struct EngineOptions {
     std::string databaseFile;  // empty: one shared in-memory database for the whole server
     std::string logFile;       // empty: no batch log
     bool deterministic = false; // clock starts at a fixed value and steps one second per query
+    bool monitoring = true;     // ASE: off answers the live mon tables with Msg 12052
+    bool monRole = true;        // ASE: without it every mon table answers with Msg 10353
 };
 
 class Session;

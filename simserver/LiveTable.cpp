@@ -1,5 +1,7 @@
 #include "LiveTable.h"
 
+#include "TypedView.h"
+
 #include <cstdlib>
 #include <sstream>
 
@@ -15,12 +17,21 @@ DeclaredType parseDeclaredType(const std::string &type)
 
 std::string createViewSql(const LiveTable &table, const std::string &schema)
 {
+    // The rows come from a plain view; the table the server shows is a typed view over it.
+    const std::string rowsView = table.name + "__rows";
     std::ostringstream sql;
-    sql << "CREATE VIEW " << schema << ".[" << table.name << "] AS WITH r(" << table.rowColumns << ") AS ("
+    sql << "CREATE VIEW " << schema << ".[" << rowsView << "] AS WITH r(" << table.rowColumns << ") AS ("
         << table.rows << ") SELECT ";
-    for (std::size_t i = 0; i < table.columns.size(); ++i)
-        sql << (i ? ", " : "") << table.columns[i].expression << " AS [" << table.columns[i].name << "]";
+    std::string declarations;
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        const LiveColumn &column = table.columns[i];
+        sql << (i ? ", " : "") << column.expression << " AS [" << column.name << "]";
+        declarations += (i ? ", [" : "[") + column.name + "] " + column.type;
+        if (column.expression.find("COLLATE NOCASE") != std::string::npos)
+            declarations += " COLLATE NOCASE";
+    }
     sql << " FROM r;";
+    sql << TypedView::createSql(schema, table.name, rowsView, declarations);
     return sql.str();
 }
 

@@ -122,7 +122,7 @@ struct OtherObject {
 };
 const OtherObject otherObjects[] = {
     {"all_objects", "V", "VIEW"},           {"all_columns", "V", "VIEW"},
-    {"objects", "V", "VIEW"},               {"tables", "V", "VIEW"},
+    {"objects", "V", "VIEW"},               {"configurations", "V", "VIEW"},               {"tables", "V", "VIEW"},
     {"sysprocesses", "V", "VIEW"},          {"sysdatabases", "V", "VIEW"},
     {"sp_who", "P", "SQL_STORED_PROCEDURE"}, {"sp_datatype_info", "P", "SQL_STORED_PROCEDURE"},
     {"fn_virtualfilestats", "IF", "SQL_INLINE_TABLE_VALUED_FUNCTION"}};
@@ -160,6 +160,18 @@ void install(Database &database)
         << "system_type_id tinyint, user_type_id int, max_length smallint, precision tinyint, scale tinyint, "
         << "collation_name nvarchar(128), is_nullable bit, is_ansi_padded bit, is_rowguidcol bit, is_identity bit, "
         << "is_computed bit);";
+    // Settings: their values are sql_variant, holding an int, as on the real server.
+    sql << "CREATE TABLE " << schema << ".configurations (configuration_id int, name nvarchar(35) COLLATE NOCASE, "
+        << "value sql_variant, minimum sql_variant, maximum sql_variant, value_in_use sql_variant, "
+        << "description nvarchar(255), is_dynamic bit, is_advanced bit);"
+        << "INSERT INTO " << schema << ".configurations VALUES "
+        << "(103, 'user connections', 0, 0, 32767, 0, 'Number of user connections allowed', 0, 1), "
+        << "(505, 'network packet size (B)', 4096, 512, 32767, 4096, 'Network packet size', 1, 1), "
+        << "(1538, 'cost threshold for parallelism', 5, 0, 32767, 5, 'cost threshold for parallelism', 1, 1), "
+        << "(1539, 'max degree of parallelism', 0, 0, 32767, 0, 'maximum degree of parallelism', 1, 1), "
+        << "(1543, 'min server memory (MB)', 0, 0, 2147483647, 16, 'Minimum size of server memory (MB)', 1, 1), "
+        << "(1544, 'max server memory (MB)', 2147483647, 128, 2147483647, 2147483647, "
+        << "'Maximum size of server memory (MB)', 1, 1);";
     auto addObject = [&](const std::string &name, int objectId, const std::string &type, const std::string &description) {
         sql << "INSERT INTO " << schema << ".all_objects VALUES (" << sqlQuoted(name) << ", " << objectId
             << ", NULL, 4, 0, " << sqlQuoted(type) << ", " << sqlQuoted(description)
@@ -189,7 +201,7 @@ void install(Database &database)
     }
     // The real server finds these only under sys; SQLite would find them unqualified as well,
     // so a temporary view of the same name, searched first, points at a table that is missing.
-    std::vector<std::string> shadowed{"all_objects", "all_columns"};
+    std::vector<std::string> shadowed{"all_objects", "all_columns", "configurations"};
     for (const LiveTable &view : liveViews())
         shadowed.push_back(view.name);
     for (const std::string &name : shadowed)

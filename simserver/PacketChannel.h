@@ -8,7 +8,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
+
+struct ssl_ctx_st;
 
 namespace simserver {
 
@@ -44,12 +47,25 @@ public:
     void clearAttention() { attention_ = false; }
 
     void send(std::uint8_t type, const Bytes &payload);
+
+    // The TLS handshake, its records carried in PRELOGIN packets as TDS 7.x does; afterwards
+    // every packet travels inside TLS until stopTls(). False when the handshake fails.
+    bool startTls(ssl_ctx_st *context);
+    // Back to plain packets: after a login-only encryption, the client goes on unencrypted.
+    void stopTls();
     void setPacketSize(std::size_t size) { packetSize_ = size; }
     void setSpid(std::uint16_t spid) { spid_ = spid; }
 
 private:
     std::optional<Message> readMessage();
     bool readExactly(std::uint8_t *into, std::size_t count);
+    bool receiveRaw(std::uint8_t *into, std::size_t count, std::size_t &got);
+    bool sendRaw(const std::uint8_t *data, std::size_t size);
+    bool sendSealed(const std::uint8_t *data, std::size_t size);
+    bool drainTls();
+
+    struct Tls;
+    std::unique_ptr<Tls> tls_;
 
     int socket_;
     std::size_t packetSize_ = 4096;

@@ -14,6 +14,10 @@ ServerOptions ServerOptions::parse(int argc, char **argv)
             options.engine.deterministic = true;
             continue;
         }
+        if (name == "--no-mon-role") {
+            options.engine.monRole = false;
+            continue;
+        }
         if (i + 1 >= argc)
             throw std::invalid_argument("missing value after " + std::string(name));
         const std::string value = argv[++i];
@@ -36,6 +40,23 @@ ServerOptions ServerOptions::parse(int argc, char **argv)
             options.port = port;
         } else if (name == "--password") {
             options.password = value;
+        } else if (name == "--monitoring") {
+            if (value != "on" && value != "off")
+                throw std::invalid_argument("bad monitoring " + value + " (on or off)");
+            options.engine.monitoring = value == "on";
+        } else if (name == "--tls") {
+            if (value == "off")
+                options.tls = TlsMode::Off;
+            else if (value == "request")
+                options.tls = TlsMode::Request;
+            else if (value == "require")
+                options.tls = TlsMode::Require;
+            else
+                throw std::invalid_argument("bad tls " + value + " (off, request or require)");
+        } else if (name == "--cert") {
+            options.certificateFile = value;
+        } else if (name == "--key") {
+            options.keyFile = value;
         } else if (name == "--log") {
             options.engine.logFile = value;
         } else if (name == "--db") {
@@ -44,6 +65,8 @@ ServerOptions ServerOptions::parse(int argc, char **argv)
             throw std::invalid_argument("unknown option " + std::string(name));
         }
     }
+    if (options.tls != TlsMode::Off && (options.certificateFile.empty() || options.keyFile.empty()))
+        throw std::invalid_argument("--tls request and require need --cert and --key");
     return options;
 }
 

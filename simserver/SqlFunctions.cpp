@@ -51,6 +51,54 @@ void length(sqlite3_context *context, int, sqlite3_value **arguments)
     sqlite3_result_int64(context, characters);
 }
 
+void replicate(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    const std::string unit(reinterpret_cast<const char *>(sqlite3_value_text(arguments[0])));
+    const std::int64_t count = sqlite3_value_int64(arguments[1]);
+    if (count < 0)
+        return sqlite3_result_null(context);
+    if (unit.size() * std::size_t(count) > 100'000'000)
+        return sqlite3_result_error_toobig(context);
+    std::string text;
+    text.reserve(unit.size() * std::size_t(count));
+    for (std::int64_t i = 0; i < count; ++i)
+        text += unit;
+    resultText(context, text);
+}
+
+// SERVERPROPERTY's answers for the properties monitoring scripts ask for; NULL for others.
+void serverProperty(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    std::string name(reinterpret_cast<const char *>(sqlite3_value_text(arguments[0])));
+    for (char &c : name)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    struct Property {
+        const char *name;
+        const char *text;
+        std::int64_t number;
+    };
+    static const Property properties[] = {
+        {"productversion", "15.0.4261.1", 0}, {"productlevel", "RTM", 0},
+        {"productupdatelevel", "CU18", 0},    {"productmajorversion", "15", 0},
+        {"edition", "Developer Edition (64-bit)", 0}, {"engineedition", nullptr, 3},
+        {"machinename", "SIMSERVER", 0},      {"servername", "SIMSERVER", 0},
+        {"collation", "SQL_Latin1_General_CP1_CI_AS", 0}, {"isclustered", nullptr, 0},
+        {"ishadrenabled", nullptr, 0},        {"processid", nullptr, 4711},
+    };
+    for (const Property &property : properties) {
+        if (name != property.name)
+            continue;
+        if (property.text)
+            return resultText(context, property.text);
+        return sqlite3_result_int64(context, property.number);
+    }
+    sqlite3_result_null(context);
+}
+
 // SQLite hands out zeroed memory for it; no constructor runs.
 struct Average {
     double sum;
@@ -100,7 +148,8 @@ void registerAll(sqlite3 *db, const SimClock &clock)
     };
     const Scalar scalars[] = {{"sim_clock", 0, flags, simClock}, {"sim_wave", 1, flags, simWave},
                               {"sim_time", 1, flags, simTime},   {"getdate", 0, flags, getDate},
-                              {"len", 1, fixed, length}};
+                              {"len", 1, fixed, length},         {"sim_serverproperty", 1, fixed, serverProperty},
+                              {"replicate", 2, fixed, replicate}};
     for (const Scalar &scalar : scalars)
         if (sqlite3_create_function_v2(db, scalar.name, scalar.arguments, scalar.flags, data, scalar.function, nullptr,
                                        nullptr, nullptr)

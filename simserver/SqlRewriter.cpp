@@ -1,7 +1,10 @@
 #include "SqlRewriter.h"
 
+#include "Database.h"
 #include "PersonaRules.h"
+#include "SqlType.h"
 
+#include <charconv>
 #include <set>
 
 namespace simserver {
@@ -59,6 +62,55 @@ std::string joinTexts(const std::vector<Token> &tokens, std::size_t from, std::s
     return text;
 }
 
+// Index of the parenthesis closing the one at `open`, or tokens.size().
+std::size_t closingParenthesis(const std::vector<Token> &tokens, std::size_t open)
+{
+    int depth = 0;
+    for (std::size_t i = open; i < tokens.size(); ++i) {
+        if (tokens[i].isSymbol("("))
+            ++depth;
+        else if (tokens[i].isSymbol(")") && --depth == 0)
+            return i;
+    }
+    return tokens.size();
+}
+
+// Indexes of the top-level commas between `from` and `to`.
+std::vector<std::size_t> topLevelCommas(const std::vector<Token> &tokens, std::size_t from, std::size_t to)
+{
+    std::vector<std::size_t> commas;
+    int depth = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        if (tokens[i].isSymbol("("))
+            ++depth;
+        else if (tokens[i].isSymbol(")"))
+            --depth;
+        else if (depth == 0 && tokens[i].isSymbol(","))
+            commas.push_back(i);
+    }
+    return commas;
+}
+
+const char *const castFunction = "sim_cast";
+
+std::string shortestText(double value)
+{
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+// The type of an expression that is one cast as a whole: sim_cast(..., 'type').
+std::optional<std::string> castType(const std::vector<Token> &expression)
+{
+    const std::size_t n = expression.size();
+    if (n < 6 || expression[0].kind != TokenKind::Word || expression[0].text != castFunction || !expression[1].isSymbol("(")
+        || closingParenthesis(expression, 1) != n - 1 || expression[n - 2].kind != TokenKind::String
+        || !expression[n - 3].isSymbol(","))
+        return std::nullopt;
+    return expression[n - 2].bareName();
+}
+
 } // namespace
 
 SqlRewriter::SqlRewriter(Persona persona, GlobalValues globals) : persona_(persona), globals_(globals) {}
@@ -69,9 +121,11 @@ RewrittenStatement SqlRewriter::rewrite(std::vector<Token> tokens) const
     if ((result.error = replaceVariables(tokens)))
         return result;
     replaceFunctions(tokens);
+    if ((result.error = replaceCasts(tokens)))
+        return result;
     moveTopToLimit(tokens);
     qualifyTables(tokens, result.tables);
-    tokens = nameSelectItems(tokens);
+    tokens = nameSelectItems(tokens, true);
     if (!globals_.quotedIdentifier)
         quoteDoubleQuotedStrings(tokens);
     for (const Token &token : tokens) {
@@ -84,13 +138,34 @@ RewrittenStatement SqlRewriter::rewrite(std::vector<Token> tokens) const
 
 std::optional<ServerError> SqlRewriter::replaceVariables(std::vector<Token> &tokens) const
 {
+    std::vector<Token> out;
+    out.reserve(tokens.size());
     for (Token &token : tokens) {
-        if (token.kind != TokenKind::Variable)
+        if (token.kind != TokenKind::Variable) {
+            out.push_back(std::move(token));
             continue;
+        }
         const std::string name = toUpper(token.text);
-        auto number = [&](std::int64_t value) { token = {TokenKind::Number, std::to_string(value)}; };
-        auto string = [&](const std::string &value) { token = {TokenKind::String, sqlQuoted(value)}; };
-        if (name == "@@SPID")
+        auto number = [&](std::int64_t value) { out.push_back({TokenKind::Number, std::to_string(value)}); };
+        auto string = [&](const std::string &value) { out.push_back({TokenKind::String, sqlQuoted(value)}); };
+        if (name.rfind("@@", 0) != 0) {
+            const auto found = globals_.locals ? globals_.locals->find(name) : LocalVariables::const_iterator();
+            if (!globals_.locals || found == globals_.locals->end())
+                return PersonaRules::undeclaredVariable(persona_, token.text);
+            // The value as a literal, cast to the declared type so the column carries it.
+            const Value &value = found->second.value;
+            Token literal{TokenKind::Word, "NULL"};
+            if (value) {
+                if (const auto *integer = std::get_if<std::int64_t>(&*value))
+                    literal = {TokenKind::Number, std::to_string(*integer)};
+                else if (const auto *real = std::get_if<double>(&*value))
+                    literal = {TokenKind::String, sqlQuoted(shortestText(*real))};
+                else
+                    literal = {TokenKind::String, sqlQuoted(std::get<std::string>(*value))};
+            }
+            out.insert(out.end(), {{TokenKind::Word, "sim_cast"}, {TokenKind::Symbol, "("}, literal, {TokenKind::Symbol, ","},
+                                   {TokenKind::String, sqlQuoted(found->second.type)}, {TokenKind::Symbol, ")"}});
+        } else if (name == "@@SPID")
             number(globals_.spid);
         else if (name == "@@VERSION_NUMBER" && PersonaRules::knowsVersionNumber(persona_))
             number(PersonaRules::aseVersionNumber);
@@ -109,6 +184,7 @@ std::optional<ServerError> SqlRewriter::replaceVariables(std::vector<Token> &tok
         else
             return PersonaRules::undeclaredVariable(persona_, token.text);
     }
+    tokens = std::move(out);
     return std::nullopt;
 }
 
@@ -132,6 +208,85 @@ void SqlRewriter::replaceFunctions(std::vector<Token> &tokens) const
         tokens[i] = {TokenKind::String, sqlQuoted(*session)};
         tokens.erase(tokens.begin() + std::ptrdiff_t(i + 1), tokens.begin() + std::ptrdiff_t(i + 3));
     }
+}
+
+std::optional<ServerError> SqlRewriter::replaceCasts(std::vector<Token> &tokens) const
+{
+    for (Token &token : tokens)
+        if (token.kind == TokenKind::Number && token.text.size() > 2 && token.text[0] == '0'
+            && (token.text[1] == 'x' || token.text[1] == 'X'))
+            token.text = "X'" + (token.text.size() % 2 ? "0" + token.text.substr(2) : token.text.substr(2)) + "'";
+
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+        if (tokens[i].kind != TokenKind::Word || !tokens[i + 1].isSymbol("("))
+            continue;
+        const std::string name = toUpper(tokens[i].text);
+        const std::size_t close = closingParenthesis(tokens, i + 1);
+        if (close == tokens.size())
+            continue;
+        if (name == "SERVERPROPERTY") {
+            // Answers as sql_variant, as the real one does.
+            std::vector<Token> call{{TokenKind::Word, castFunction}, {TokenKind::Symbol, "("},
+                                    {TokenKind::SqliteName, "sim_serverproperty"}};
+            call.insert(call.end(), tokens.begin() + std::ptrdiff_t(i + 1), tokens.begin() + std::ptrdiff_t(close + 1));
+            call.push_back({TokenKind::Symbol, ","});
+            call.push_back({TokenKind::String, sqlQuoted("sql_variant")});
+            call.push_back({TokenKind::Symbol, ")"});
+            tokens.erase(tokens.begin() + std::ptrdiff_t(i), tokens.begin() + std::ptrdiff_t(close + 1));
+            tokens.insert(tokens.begin() + std::ptrdiff_t(i), call.begin(), call.end());
+            continue;
+        }
+        if (name != "CAST" && name != "CONVERT")
+            continue;
+        std::size_t typeFrom, typeTo, valueFrom, valueTo;
+        if (name == "CAST") {
+            std::size_t as = close;
+            int depth = 0;
+            for (std::size_t j = i + 2; j < close; ++j) {
+                if (tokens[j].isSymbol("("))
+                    ++depth;
+                else if (tokens[j].isSymbol(")"))
+                    --depth;
+                else if (depth == 0 && tokens[j].isWord("AS"))
+                    as = j;
+            }
+            if (as == close)
+                continue;
+            valueFrom = i + 2;
+            valueTo = as;
+            typeFrom = as + 1;
+            typeTo = close;
+        } else {
+            const std::vector<std::size_t> commas = topLevelCommas(tokens, i + 2, close);
+            if (commas.empty())
+                continue;
+            typeFrom = i + 2;
+            typeTo = commas[0];
+            valueFrom = commas[0] + 1;
+            valueTo = commas.size() > 1 ? commas[1] : close; // a style number changes no value here
+        }
+        std::string typeText;
+        for (std::size_t j = typeFrom; j < typeTo; ++j)
+            typeText += (j > typeFrom && tokens[j].kind == TokenKind::Word && tokens[j - 1].kind == TokenKind::Word ? " " : "")
+                        + tokens[j].bareName();
+        if (!parseSqlType(typeText))
+            return ServerError{243, 16, 1, "Type " + typeText + " is not a defined system type."};
+        std::vector<Token> value(tokens.begin() + std::ptrdiff_t(valueFrom), tokens.begin() + std::ptrdiff_t(valueTo));
+        // A literal number keeps all its digits: SQLite would read it as a double first.
+        if (value.size() == 1 && value[0].kind == TokenKind::Number && value[0].text[0] != 'X')
+            value = {{TokenKind::String, sqlQuoted(value[0].text)}};
+        else if (value.size() == 2 && (value[0].isSymbol("-") || value[0].isSymbol("+")) && value[1].kind == TokenKind::Number
+                 && value[1].text[0] != 'X')
+            value = {{TokenKind::String, sqlQuoted(value[0].text + value[1].text)}};
+        std::vector<Token> call{{TokenKind::Word, castFunction}, {TokenKind::Symbol, "("}};
+        call.insert(call.end(), value.begin(), value.end());
+        call.push_back({TokenKind::Symbol, ","});
+        call.push_back({TokenKind::String, sqlQuoted(typeText)});
+        call.push_back({TokenKind::Symbol, ")"});
+        tokens.erase(tokens.begin() + std::ptrdiff_t(i), tokens.begin() + std::ptrdiff_t(close + 1));
+        tokens.insert(tokens.begin() + std::ptrdiff_t(i), call.begin(), call.end());
+    }
+    return std::nullopt;
 }
 
 void SqlRewriter::moveTopToLimit(std::vector<Token> &tokens) const
@@ -185,7 +340,7 @@ void SqlRewriter::qualifyTables(std::vector<Token> &tokens, std::vector<TableRef
     }
 }
 
-std::vector<Token> SqlRewriter::nameSelectItems(const std::vector<Token> &tokens) const
+std::vector<Token> SqlRewriter::nameSelectItems(const std::vector<Token> &tokens, bool typed) const
 {
     std::vector<Token> out;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -202,7 +357,7 @@ std::vector<Token> SqlRewriter::nameSelectItems(const std::vector<Token> &tokens
             if (depth == 0 && (endsSelectList(token) || token.isSymbol(")") || token.isSymbol(";")))
                 break;
             if (depth == 0 && token.isSymbol(",")) {
-                auto named = nameSelectItem(nameSelectItems(item));
+                auto named = nameSelectItem(nameSelectItems(item), typed);
                 out.insert(out.end(), named.begin(), named.end());
                 out.push_back(token);
                 item.clear();
@@ -214,32 +369,41 @@ std::vector<Token> SqlRewriter::nameSelectItems(const std::vector<Token> &tokens
                 --depth;
             item.push_back(token);
         }
-        auto named = nameSelectItem(nameSelectItems(item));
+        auto named = nameSelectItem(nameSelectItems(item), typed);
         out.insert(out.end(), named.begin(), named.end());
         i = at - 1;
+        typed = false; // only the first select list names the result's columns
     }
     return out;
 }
 
-std::vector<Token> SqlRewriter::nameSelectItem(std::vector<Token> item) const
+std::vector<Token> SqlRewriter::nameSelectItem(std::vector<Token> item, bool typed) const
 {
     if (item.empty())
         return item;
-    const Token marker = sqliteName(std::string(unnamedColumn));
+    // The column's name, with the type of a cast that is the whole expression after a marker.
+    const auto columnName = [typed](const std::string &name, const std::vector<Token> &expression) {
+        const std::optional<std::string> type = typed ? castType(expression) : std::nullopt;
+        return sqliteName(type ? name + Database::typeMarker + *type : name);
+    };
     const Token as{TokenKind::Word, "AS"};
     if (item.size() >= 3 && item[0].isIdentifier() && !isKeyword(item[0]) && item[1].isSymbol("=")) {
         std::vector<Token> expression(item.begin() + 2, item.end());
+        const Token name = columnName(item[0].bareName(), expression);
         expression.push_back(as);
-        expression.push_back(sqliteName(item[0]));
+        expression.push_back(name);
         return expression;
     }
     const Token &last = item.back();
     if (item.size() >= 2 && last.isIdentifier() && !isKeyword(last)
         && (item[item.size() - 2].isWord("AS") || endsExpression(item[item.size() - 2]))) {
-        item.back() = sqliteName(last);
+        const std::size_t expressionEnd = item.size() - (item[item.size() - 2].isWord("AS") ? 2 : 1);
+        const std::vector<Token> expression(item.begin(), item.begin() + std::ptrdiff_t(expressionEnd));
+        item.back() = columnName(last.bareName(), expression);
         return item;
     }
     if (!isColumnReference(item)) {
+        const Token marker = columnName(unnamedColumn, item);
         item.push_back(as);
         item.push_back(marker);
     }

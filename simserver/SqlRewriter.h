@@ -9,11 +9,19 @@
 #include "SqlToken.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace simserver {
+
+// A variable the batch declared: its type and what it holds now.
+struct LocalVariable {
+    std::string type;
+    Value value;
+};
+using LocalVariables = std::map<std::string, LocalVariable>; // by upper-case name, "@V"
 
 // What global variables read for the session running the statement.
 struct GlobalValues {
@@ -23,6 +31,7 @@ struct GlobalValues {
     int tranCount = 0;
     std::int64_t rowCount = 0;
     bool quotedIdentifier = true; // off: "text" is a string literal
+    const LocalVariables *locals = nullptr;
 };
 
 struct TableReference {
@@ -46,10 +55,12 @@ public:
 private:
     std::optional<ServerError> replaceVariables(std::vector<Token> &tokens) const;
     void replaceFunctions(std::vector<Token> &tokens) const;
+    std::optional<ServerError> replaceCasts(std::vector<Token> &tokens) const;
     void moveTopToLimit(std::vector<Token> &tokens) const;
     void qualifyTables(std::vector<Token> &tokens, std::vector<TableReference> &tables) const;
-    std::vector<Token> nameSelectItems(const std::vector<Token> &tokens) const;
-    std::vector<Token> nameSelectItem(std::vector<Token> item) const;
+    // `typed`: the statement's own select list, whose casts name their columns' types.
+    std::vector<Token> nameSelectItems(const std::vector<Token> &tokens, bool typed = false) const;
+    std::vector<Token> nameSelectItem(std::vector<Token> item, bool typed) const;
     bool isColumnReference(const std::vector<Token> &item) const;
     void quoteDoubleQuotedStrings(std::vector<Token> &tokens) const;
 

@@ -23,6 +23,10 @@ std::string writtenName(const std::string &reported, const std::vector<TableRefe
 
 ServerError translateSqliteError(Persona persona, const std::string &message, const std::vector<TableReference> &tables)
 {
+    // A failed conversion names the server's message number: "8115|Arithmetic overflow ...".
+    if (const auto bar = message.find('|'); bar != std::string::npos && bar > 0 && bar <= 5
+        && message.find_first_not_of("0123456789") == bar)
+        return {std::stoi(message.substr(0, bar)), 16, 1, message.substr(bar + 1)};
     const std::string noTable = "no such table: ";
     const std::string noColumn = "no such column: ";
     const std::string noFunction = "no such function: ";

@@ -4,6 +4,7 @@
 #include "DoneStatus.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 
 namespace simserver {
@@ -83,6 +84,44 @@ void writeEed(ByteWriter &out, const ServerError &error)
     out.closeToken(mark);
 }
 
+constexpr std::uint8_t typeImage = 0x22;
+constexpr std::uint8_t typeText = 0x23;
+constexpr std::uint8_t typeVarBinary = 0x25;
+constexpr std::uint8_t typeBit = 0x32;
+constexpr std::uint8_t typeUIntN = 0x44;
+constexpr std::uint8_t typeDecimalN = 0x6A;
+constexpr std::uint8_t typeNumericN = 0x6C;
+constexpr std::uint8_t typeMoneyN = 0x6E;
+constexpr std::uint8_t typeDateTimeN = 0x6F;
+constexpr std::uint8_t typeDateN = 0x7B;
+constexpr std::uint8_t typeTimeN = 0x93;
+constexpr std::uint8_t typeBigDateTimeN = 0xBB;
+constexpr std::uint8_t typeBigTimeN = 0xBC;
+constexpr std::uint8_t typeLongBinary = 0xE1;
+
+constexpr std::uint32_t largeObjectMaxBytes = 0x7FFFFFFF;
+constexpr std::int64_t bigDateTimeEpochDays = 693961; // 0000-01-01 to 1900-01-01
+constexpr std::int64_t microsecondsPerDay = 86'400'000'000;
+
+// Bytes of a numeric, sign included, for its precision (1..38).
+int numericBytes(int precision)
+{
+    static const std::uint8_t bytes[] = {1,  2,  2,  3,  3,  4,  4,  4,  5,  5,  6,  6,  6,  7,  7,  8,  8,  9,  9, 9,
+                                         10, 10, 11, 11, 11, 12, 12, 13, 13, 14, 14, 14, 15, 15, 16, 16, 16, 17, 17};
+    return bytes[precision];
+}
+
+// How a column goes out: ASE's own type for what the engine declared.
+enum class Wire { IntN, UIntN, Bit, Numeric, Money, FltN, DateTimeN, DateN, TimeN, BigDateTime, BigTime, VarChar, LongChar,
+                  Text, VarBinary, LongBinary, Image };
+
+struct WireColumn {
+    SqlType type;
+    Wire wire = Wire::VarChar;
+    int width = 0;            // IntN, UIntN, Money, FltN, DateTimeN: bytes of the value
+    std::uint32_t length = 0; // VarChar, LongChar, VarBinary, LongBinary: declared bytes
+};
+
 // ASE turns '' into a single blank: a zero length means NULL on the wire.
 std::string wireText(const cell::Present &value)
 {
@@ -90,74 +129,369 @@ std::string wireText(const cell::Present &value)
     return text.empty() ? std::string(" ") : text;
 }
 
-std::size_t longestText(const ResultSet &result, std::size_t column)
+// The text ASE sends for a type it has no wire form of (uniqueidentifier, datetimeoffset).
+std::string textOf(const cell::Present &value, const SqlType &type)
 {
+    if (type.isDateOrTime())
+        if (const auto parts = cell::asDateTime(value, type))
+            return typed::formatDateTime(*parts, type);
+    return wireText(value);
+}
+
+WireColumn planColumn(const ResultSet &result, std::size_t c)
+{
+    WireColumn column;
+    column.type = cell::wireType(result, c, TypeKind::VarChar);
+    const SqlType &type = column.type;
+    switch (type.kind) {
+    case TypeKind::TinyInt:
+        column.wire = Wire::IntN;
+        column.width = 1;
+        return column;
+    case TypeKind::SmallInt:
+        column.wire = Wire::IntN;
+        column.width = 2;
+        return column;
+    case TypeKind::Int:
+        column.wire = Wire::IntN;
+        column.width = 4;
+        return column;
+    case TypeKind::BigInt:
+        column.wire = Wire::IntN;
+        column.width = 8;
+        return column;
+    case TypeKind::UnsignedSmallInt:
+        column.wire = Wire::UIntN;
+        column.width = 2;
+        return column;
+    case TypeKind::UnsignedInt:
+        column.wire = Wire::UIntN;
+        column.width = 4;
+        return column;
+    case TypeKind::UnsignedBigInt:
+        column.wire = Wire::UIntN;
+        column.width = 8;
+        return column;
+    case TypeKind::Bit:
+        column.wire = Wire::Bit;
+        return column;
+    case TypeKind::Numeric:
+    case TypeKind::Decimal:
+        column.wire = Wire::Numeric;
+        return column;
+    case TypeKind::Money:
+    case TypeKind::SmallMoney:
+        column.wire = Wire::Money;
+        column.width = type.kind == TypeKind::Money ? 8 : 4;
+        return column;
+    case TypeKind::Real:
+    case TypeKind::Float:
+        column.wire = Wire::FltN;
+        column.width = type.kind == TypeKind::Float ? 8 : 4;
+        return column;
+    case TypeKind::DateTime:
+    case TypeKind::SmallDateTime:
+        column.wire = Wire::DateTimeN;
+        column.width = type.kind == TypeKind::DateTime ? 8 : 4;
+        return column;
+    case TypeKind::Date:
+        column.wire = Wire::DateN;
+        return column;
+    case TypeKind::Time:
+        column.wire = Wire::TimeN;
+        return column;
+    case TypeKind::DateTime2:
+    case TypeKind::BigDateTime:
+        column.wire = Wire::BigDateTime;
+        return column;
+    case TypeKind::BigTime:
+        column.wire = Wire::BigTime;
+        return column;
+    case TypeKind::Text:
+    case TypeKind::NText:
+    case TypeKind::UniText:
+        column.wire = Wire::Text;
+        return column;
+    case TypeKind::Image:
+        column.wire = Wire::Image;
+        return column;
+    case TypeKind::Binary:
+    case TypeKind::VarBinary:
+        if (type.max) {
+            column.wire = Wire::Image;
+            return column;
+        }
+        column.length = static_cast<std::uint32_t>(type.length);
+        column.wire = type.length > int(varcharMaxBytes) ? Wire::LongBinary : Wire::VarBinary;
+        return column;
+    case TypeKind::SqlVariant: {
+        // ASE has none: the values' own type, as an undeclared column has.
+        Column plain = result.columns[c];
+        plain.declared.clear();
+        plain.type = ColumnType::Text;
+        for (const std::vector<Value> &row : result.rows)
+            if (row[c]) {
+                plain.type = std::holds_alternative<std::int64_t>(*row[c]) ? ColumnType::Integer
+                             : std::holds_alternative<double>(*row[c])     ? ColumnType::Float
+                                                                           : ColumnType::Text;
+                break;
+            }
+        ResultSet probe;
+        probe.columns = {plain};
+        for (const std::vector<Value> &row : result.rows)
+            probe.rows.push_back({row[c]});
+        WireColumn inner = planColumn(probe, 0);
+        inner.type = type;
+        return inner;
+    }
+    default:
+        break;
+    }
+    // Character types, and the ones ASE sends as text.
+    if (type.max) {
+        column.wire = Wire::Text;
+        return column;
+    }
     std::size_t longest = 0;
     for (const std::vector<Value> &row : result.rows)
-        if (row[column])
-            longest = std::max(longest, wireText(*row[column]).size());
-    return longest;
+        if (row[c])
+            longest = std::max(longest, textOf(*row[c], type).size());
+    const bool declaredLength = type.isCharacter() && type.length > 0;
+    // nchar and nvarchar hold up to three UTF-8 bytes a character.
+    const std::size_t declaredBytes = declaredLength ? std::size_t(type.length) * (type.isUnicode() ? 3 : 1) : 0;
+    column.length = static_cast<std::uint32_t>(std::max(declaredLength ? declaredBytes : varcharMaxBytes, longest));
+    column.wire = column.length > varcharMaxBytes ? Wire::LongChar : Wire::VarChar;
+    if (!declaredLength && column.wire == Wire::LongChar)
+        column.length = static_cast<std::uint32_t>(longest);
+    return column;
+}
+
+void writeTypeInfo(ByteWriter &out, const WireColumn &column)
+{
+    switch (column.wire) {
+    case Wire::IntN:
+    case Wire::UIntN:
+        out.u8(column.wire == Wire::IntN ? typeIntN : typeUIntN);
+        out.u8(static_cast<std::uint8_t>(column.width));
+        return;
+    case Wire::Bit:
+        out.u8(typeBit);
+        return;
+    case Wire::Numeric:
+        out.u8(column.type.kind == TypeKind::Decimal ? typeDecimalN : typeNumericN);
+        out.u8(static_cast<std::uint8_t>(numericBytes(column.type.precision)));
+        out.u8(static_cast<std::uint8_t>(column.type.precision));
+        out.u8(static_cast<std::uint8_t>(column.type.scale));
+        return;
+    case Wire::Money:
+    case Wire::FltN:
+    case Wire::DateTimeN:
+        out.u8(column.wire == Wire::Money ? typeMoneyN : column.wire == Wire::FltN ? typeFloatN : typeDateTimeN);
+        out.u8(static_cast<std::uint8_t>(column.width));
+        return;
+    case Wire::DateN:
+    case Wire::TimeN:
+        out.u8(column.wire == Wire::DateN ? typeDateN : typeTimeN);
+        out.u8(4);
+        return;
+    case Wire::BigDateTime:
+    case Wire::BigTime:
+        out.u8(column.wire == Wire::BigDateTime ? typeBigDateTimeN : typeBigTimeN);
+        out.u8(8);
+        out.u8(6); // microseconds
+        return;
+    case Wire::VarChar:
+    case Wire::VarBinary:
+        out.u8(column.wire == Wire::VarChar ? typeVarChar : typeVarBinary);
+        out.u8(static_cast<std::uint8_t>(column.length));
+        return;
+    case Wire::LongChar:
+    case Wire::LongBinary:
+        out.u8(column.wire == Wire::LongChar ? typeLongChar : typeLongBinary);
+        out.u32(column.length);
+        return;
+    case Wire::Text:
+    case Wire::Image:
+        out.u8(column.wire == Wire::Text ? typeText : typeImage);
+        out.u32(largeObjectMaxBytes);
+        out.u16(0); // no table name
+        return;
+    }
+}
+
+void writeUnsigned(ByteWriter &out, std::uint64_t value, int width)
+{
+    out.u8(static_cast<std::uint8_t>(width));
+    for (int i = 0; i < width; ++i)
+        out.u8(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void writeCell(ByteWriter &out, const WireColumn &column, const Value &cellValue)
+{
+    const bool largeObject = column.wire == Wire::Text || column.wire == Wire::Image;
+    const bool fourByteLength = column.wire == Wire::LongChar || column.wire == Wire::LongBinary;
+    if (!cellValue) {
+        if (column.wire == Wire::Bit)
+            out.u8(0); // ASE's bit has no NULL
+        else if (fourByteLength)
+            out.u32(0);
+        else
+            out.u8(0); // length or text pointer length 0
+        return;
+    }
+    const cell::Present &value = *cellValue;
+    const SqlType &type = column.type;
+    switch (column.wire) {
+    case Wire::IntN:
+        return writeUnsigned(out, static_cast<std::uint64_t>(cell::asInteger(value)), column.width);
+    case Wire::UIntN:
+        return writeUnsigned(out, cell::asUnsigned(value), column.width);
+    case Wire::Bit:
+        out.u8(cell::asFloat(value) != 0 ? 1 : 0);
+        return;
+    case Wire::Numeric: {
+        const auto decimal = cell::asDecimal(value, type.precision, type.scale);
+        if (!decimal) {
+            out.u8(0);
+            return;
+        }
+        // Sign byte (1 negative), then the magnitude big-endian.
+        const int bytes = numericBytes(type.precision);
+        out.u8(static_cast<std::uint8_t>(bytes));
+        out.u8(decimal->negative ? 1 : 0);
+        for (int i = bytes - 2; i >= 0; --i)
+            out.u8(static_cast<std::uint8_t>(decimal->magnitude >> (8 * i)));
+        return;
+    }
+    case Wire::Money: {
+        const auto money = cell::asMoney(value);
+        if (!money) {
+            out.u8(0);
+            return;
+        }
+        out.u8(static_cast<std::uint8_t>(column.width));
+        if (column.width == 4) {
+            out.u32(static_cast<std::uint32_t>(*money));
+        } else {
+            out.u32(static_cast<std::uint32_t>(static_cast<std::uint64_t>(*money) >> 32));
+            out.u32(static_cast<std::uint32_t>(*money));
+        }
+        return;
+    }
+    case Wire::FltN:
+        out.u8(static_cast<std::uint8_t>(column.width));
+        if (column.width == 4)
+            out.u32(std::bit_cast<std::uint32_t>(static_cast<float>(cell::asFloat(value))));
+        else
+            out.f64(cell::asFloat(value));
+        return;
+    case Wire::DateTimeN:
+    case Wire::DateN:
+    case Wire::TimeN:
+    case Wire::BigDateTime:
+    case Wire::BigTime: {
+        SqlType rounding = type;
+        if (column.wire == Wire::TimeN)
+            rounding.kind = TypeKind::DateTime; // ASE's time counts 1/300 s as datetime does
+        if (column.wire == Wire::BigDateTime || column.wire == Wire::BigTime)
+            rounding.kind = column.wire == Wire::BigDateTime ? TypeKind::BigDateTime : TypeKind::BigTime;
+        const auto parts = cell::asDateTime(value, rounding);
+        if (!parts) {
+            out.u8(0);
+            return;
+        }
+        const std::int64_t days1900 = parts->days - typed::days1900;
+        const auto ticks300 = static_cast<std::uint32_t>((parts->ticks * 300 + typed::ticksPerSecond / 2) / typed::ticksPerSecond);
+        switch (column.wire) {
+        case Wire::DateTimeN:
+            out.u8(static_cast<std::uint8_t>(column.width));
+            if (column.width == 8) {
+                out.u32(static_cast<std::uint32_t>(days1900));
+                out.u32(ticks300);
+            } else {
+                out.u16(static_cast<std::uint16_t>(days1900));
+                out.u16(static_cast<std::uint16_t>(parts->ticks / (60 * typed::ticksPerSecond)));
+            }
+            return;
+        case Wire::DateN:
+            out.u8(4);
+            out.u32(static_cast<std::uint32_t>(days1900));
+            return;
+        case Wire::TimeN:
+            out.u8(4);
+            out.u32(ticks300);
+            return;
+        case Wire::BigDateTime:
+            out.u8(8);
+            out.u64(static_cast<std::uint64_t>((days1900 + bigDateTimeEpochDays) * microsecondsPerDay + parts->ticks / 10));
+            return;
+        default:
+            out.u8(8);
+            out.u64(static_cast<std::uint64_t>(parts->ticks / 10));
+            return;
+        }
+    }
+    case Wire::VarBinary:
+    case Wire::LongBinary:
+    case Wire::Image: {
+        std::string bytes = cell::asBytes(value);
+        if (!largeObject && bytes.size() > column.length)
+            bytes.resize(column.length);
+        if (type.isPadded() && bytes.size() < column.length)
+            bytes.append(column.length - bytes.size(), '\0');
+        if (bytes.empty() && !largeObject)
+            bytes = std::string(1, '\0'); // a zero length would read as NULL
+        if (largeObject) {
+            out.u8(16);
+            out.zeros(16 + 8); // text pointer and timestamp
+            out.u32(static_cast<std::uint32_t>(bytes.size()));
+        } else if (fourByteLength) {
+            out.u32(static_cast<std::uint32_t>(bytes.size()));
+        } else {
+            out.u8(static_cast<std::uint8_t>(bytes.size()));
+        }
+        out.raw(bytes);
+        return;
+    }
+    default:
+        break;
+    }
+    // VarChar, LongChar, Text.
+    std::string text = largeObject ? cell::asText(value) : textOf(value, type);
+    if (!largeObject && text.size() > column.length)
+        text.resize(column.length);
+    if (largeObject) {
+        out.u8(16);
+        out.zeros(16 + 8);
+        out.u32(static_cast<std::uint32_t>(text.size()));
+    } else if (fourByteLength) {
+        out.u32(static_cast<std::uint32_t>(text.size()));
+    } else {
+        out.u8(static_cast<std::uint8_t>(text.size()));
+    }
+    out.raw(text);
 }
 
 void writeResultTokens(ByteWriter &out, const ResultSet &result)
 {
-    std::vector<bool> longChar(result.columns.size());
-    std::vector<int> intWidth(result.columns.size());
+    std::vector<WireColumn> columns;
+    columns.reserve(result.columns.size());
     const std::size_t mark = out.openToken(tokenRowFormat);
     out.u16(static_cast<std::uint16_t>(result.columns.size()));
     for (std::size_t c = 0; c < result.columns.size(); ++c) {
+        columns.push_back(planColumn(result, c));
         writeShortString(out, result.columns[c].name);
         out.u8(columnNullable);
         out.u32(0); // user type
-        switch (result.columns[c].type) {
-        case ColumnType::Integer:
-            intWidth[c] = cell::integerWidth(result, c);
-            out.u8(typeIntN);
-            out.u8(static_cast<std::uint8_t>(intWidth[c]));
-            break;
-        case ColumnType::Float:
-            out.u8(typeFloatN);
-            out.u8(8);
-            break;
-        case ColumnType::Text: {
-            const std::size_t longest = longestText(result, c);
-            longChar[c] = longest > varcharMaxBytes;
-            if (longChar[c]) {
-                out.u8(typeLongChar);
-                out.u32(static_cast<std::uint32_t>(longest));
-            } else {
-                out.u8(typeVarChar);
-                out.u8(static_cast<std::uint8_t>(varcharMaxBytes));
-            }
-            break;
-        }
-        }
+        writeTypeInfo(out, columns.back());
         out.u8(0); // no locale
     }
     out.closeToken(mark);
 
     for (const std::vector<Value> &row : result.rows) {
         out.u8(tokenRow);
-        for (std::size_t c = 0; c < result.columns.size(); ++c) {
-            const Value &value = row[c];
-            switch (result.columns[c].type) {
-            case ColumnType::Integer:
-                writeIntN(out, value, intWidth[c]);
-                break;
-            case ColumnType::Float:
-                writeFltN(out, value);
-                break;
-            case ColumnType::Text: {
-                const std::string text = value ? wireText(*value) : std::string();
-                if (longChar[c])
-                    out.u32(static_cast<std::uint32_t>(text.size()));
-                else
-                    out.u8(static_cast<std::uint8_t>(text.size()));
-                out.raw(text);
-                break;
-            }
-            }
-        }
+        for (std::size_t c = 0; c < result.columns.size(); ++c)
+            writeCell(out, columns[c], row[c]);
     }
 }
 

@@ -5,6 +5,9 @@
 #include "Utf16.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdint>
 
 namespace simserver {
 
@@ -26,7 +29,7 @@ constexpr std::uint8_t typeFloatN = 0x6D;
 constexpr std::uint8_t typeNVarChar = 0xE7;
 
 constexpr std::uint16_t nvarcharMaxBytes = 8000;
-constexpr std::uint16_t plpMarker = 0xFFFF; // nvarchar(max)
+constexpr std::uint16_t plpMarker = 0xFFFF; // a (max) type
 constexpr std::uint64_t plpUnknownLength = 0xFFFFFFFFFFFFFFFEull;
 constexpr std::uint64_t plpNull = 0xFFFFFFFFFFFFFFFFull;
 
@@ -90,84 +93,442 @@ void writeMessageToken(ByteWriter &out, const ServerError &error)
     out.closeToken(mark);
 }
 
-bool needsPlp(const ResultSet &result, std::size_t column)
+constexpr std::uint8_t typeGuid = 0x24;
+constexpr std::uint8_t typeDateN = 0x28;
+constexpr std::uint8_t typeTimeN = 0x29;
+constexpr std::uint8_t typeDateTime2N = 0x2A;
+constexpr std::uint8_t typeDateTimeOffsetN = 0x2B;
+constexpr std::uint8_t typeVariant = 0x62;
+constexpr std::uint8_t typeBitN = 0x68;
+constexpr std::uint8_t typeDecimalN = 0x6A;
+constexpr std::uint8_t typeNumericN = 0x6C;
+constexpr std::uint8_t typeMoneyN = 0x6E;
+constexpr std::uint8_t typeDateTimeN = 0x6F;
+constexpr std::uint8_t typeBigVarBinary = 0xA5;
+constexpr std::uint8_t typeBigVarChar = 0xA7;
+constexpr std::uint8_t typeBigBinary = 0xAD;
+constexpr std::uint8_t typeBigChar = 0xAF;
+constexpr std::uint8_t typeNChar = 0xEF;
+// Fixed types, as they appear inside a sql_variant.
+constexpr std::uint8_t typeInt4 = 0x38;
+constexpr std::uint8_t typeInt8 = 0x7F;
+constexpr std::uint8_t typeFloat8 = 0x3E;
+
+constexpr std::uint32_t variantMaxBytes = 8016;
+constexpr std::size_t plpChunk = 8000;
+
+// Bytes of a numeric's magnitude for its precision.
+int numericBytes(int precision) { return precision <= 9 ? 4 : precision <= 19 ? 8 : precision <= 28 ? 12 : 16; }
+
+int timeBytes(int scale) { return scale <= 2 ? 3 : scale <= 4 ? 4 : 5; }
+
+// What a column goes out as: SQL Server's own type for what the engine declared.
+struct WireColumn {
+    SqlType type;
+    bool plp = false;       // (max) types: PLP chunks
+    bool unicode = false;   // UTF-16 on the wire
+    std::uint16_t maxBytes = 0;
+};
+
+SqlType msSqlType(SqlType type)
 {
-    return std::any_of(result.rows.begin(), result.rows.end(), [column](const std::vector<Value> &row) {
-        const Value &value = row[column];
-        return value && std::holds_alternative<std::string>(*value) &&
-               utf16::fromUtf8(std::get<std::string>(*value)).size() * 2 > nvarcharMaxBytes;
-    });
+    switch (type.kind) {
+    case TypeKind::UnsignedSmallInt:
+        type.kind = TypeKind::Int;
+        break;
+    case TypeKind::UnsignedInt:
+        type.kind = TypeKind::BigInt;
+        break;
+    case TypeKind::UnsignedBigInt:
+        type = SqlType{TypeKind::Numeric, 0, false, 20, 0};
+        break;
+    case TypeKind::BigDateTime:
+        type = SqlType{TypeKind::DateTime2, 0, false, 0, 6};
+        break;
+    case TypeKind::BigTime:
+        type = SqlType{TypeKind::Time, 0, false, 0, 6};
+        break;
+    case TypeKind::Text:
+        type = SqlType{TypeKind::VarChar, 0, true, 0, 0};
+        break;
+    case TypeKind::NText:
+    case TypeKind::UniText:
+        type = SqlType{TypeKind::NVarChar, 0, true, 0, 0};
+        break;
+    case TypeKind::Image:
+        type = SqlType{TypeKind::VarBinary, 0, true, 0, 0};
+        break;
+    default:
+        break;
+    }
+    return type;
+}
+
+std::string wireBytes(const cell::Present &value, const WireColumn &column)
+{
+    if (column.type.isBinary())
+        return cell::asBytes(value);
+    const std::string text = cell::asText(value);
+    if (!column.unicode)
+        return cell::toCp1252(text);
+    const std::u16string units = utf16::fromUtf8(text);
+    std::string bytes;
+    bytes.reserve(units.size() * 2);
+    for (char16_t unit : units) {
+        bytes += char(unit & 0xFF);
+        bytes += char(unit >> 8);
+    }
+    return bytes;
+}
+
+WireColumn planColumn(const ResultSet &result, std::size_t c)
+{
+    WireColumn column;
+    column.type = msSqlType(cell::wireType(result, c, TypeKind::NVarChar));
+    SqlType &type = column.type;
+    column.unicode = type.isUnicode();
+    if (type.isCharacter() || type.isBinary()) {
+        const int unitBytes = column.unicode ? 2 : 1;
+        if (type.length == 0 && !type.max) {
+            // An undeclared text column: nvarchar(4000) unless a value needs more.
+            type.length = nvarcharMaxBytes / 2;
+            for (const std::vector<Value> &row : result.rows)
+                if (row[c] && wireBytes(*row[c], column).size() > nvarcharMaxBytes)
+                    type.max = true;
+        }
+        column.plp = type.max;
+        column.maxBytes = type.max ? plpMarker : static_cast<std::uint16_t>(std::min(type.length * unitBytes, 8000));
+    }
+    return column;
+}
+
+void writeTypeInfo(ByteWriter &out, const WireColumn &column)
+{
+    const SqlType &type = column.type;
+    const auto collate = [&out] { out.raw(std::string_view(reinterpret_cast<const char *>(collation), sizeof collation)); };
+    switch (type.kind) {
+    case TypeKind::TinyInt:
+        out.u8(typeIntN);
+        out.u8(1);
+        return;
+    case TypeKind::SmallInt:
+        out.u8(typeIntN);
+        out.u8(2);
+        return;
+    case TypeKind::Int:
+        out.u8(typeIntN);
+        out.u8(4);
+        return;
+    case TypeKind::BigInt:
+        out.u8(typeIntN);
+        out.u8(8);
+        return;
+    case TypeKind::Bit:
+        out.u8(typeBitN);
+        out.u8(1);
+        return;
+    case TypeKind::Numeric:
+    case TypeKind::Decimal:
+        out.u8(type.kind == TypeKind::Numeric ? typeNumericN : typeDecimalN);
+        out.u8(static_cast<std::uint8_t>(1 + numericBytes(type.precision)));
+        out.u8(static_cast<std::uint8_t>(type.precision));
+        out.u8(static_cast<std::uint8_t>(type.scale));
+        return;
+    case TypeKind::Money:
+    case TypeKind::SmallMoney:
+        out.u8(typeMoneyN);
+        out.u8(type.kind == TypeKind::Money ? 8 : 4);
+        return;
+    case TypeKind::Real:
+    case TypeKind::Float:
+        out.u8(typeFloatN);
+        out.u8(type.kind == TypeKind::Float ? 8 : 4);
+        return;
+    case TypeKind::DateTime:
+    case TypeKind::SmallDateTime:
+        out.u8(typeDateTimeN);
+        out.u8(type.kind == TypeKind::DateTime ? 8 : 4);
+        return;
+    case TypeKind::Date:
+        out.u8(typeDateN);
+        return;
+    case TypeKind::Time:
+    case TypeKind::DateTime2:
+    case TypeKind::DateTimeOffset:
+        out.u8(type.kind == TypeKind::Time ? typeTimeN : type.kind == TypeKind::DateTime2 ? typeDateTime2N : typeDateTimeOffsetN);
+        out.u8(static_cast<std::uint8_t>(type.scale));
+        return;
+    case TypeKind::UniqueIdentifier:
+        out.u8(typeGuid);
+        out.u8(16);
+        return;
+    case TypeKind::Char:
+    case TypeKind::VarChar:
+    case TypeKind::NChar:
+    case TypeKind::NVarChar:
+        out.u8(type.kind == TypeKind::Char ? typeBigChar : type.kind == TypeKind::VarChar ? typeBigVarChar
+               : type.kind == TypeKind::NChar ? typeNChar : typeNVarChar);
+        out.u16(column.maxBytes);
+        collate();
+        return;
+    case TypeKind::Binary:
+    case TypeKind::VarBinary:
+        out.u8(type.kind == TypeKind::Binary ? typeBigBinary : typeBigVarBinary);
+        out.u16(column.maxBytes);
+        return;
+    case TypeKind::SqlVariant:
+        out.u8(typeVariant);
+        out.u32(variantMaxBytes);
+        return;
+    default: // mapped away by msSqlType
+        return;
+    }
+}
+
+void writeTime(ByteWriter &out, std::int64_t ticks, int scale)
+{
+    std::uint64_t units = static_cast<std::uint64_t>(ticks);
+    for (int i = scale; i < 7; ++i)
+        units /= 10;
+    for (int i = 0; i < timeBytes(scale); ++i)
+        out.u8(static_cast<std::uint8_t>(units >> (8 * i)));
+}
+
+void writeDate(ByteWriter &out, std::int64_t days)
+{
+    for (int i = 0; i < 3; ++i)
+        out.u8(static_cast<std::uint8_t>(days >> (8 * i)));
+}
+
+void writeMagnitude(ByteWriter &out, unsigned __int128 magnitude, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.u8(static_cast<std::uint8_t>(magnitude >> (8 * i)));
+}
+
+// A sql_variant holds the value with its own type: int, bigint, float or nvarchar here.
+void writeVariant(ByteWriter &out, const cell::Present &value)
+{
+    if (const auto *integer = std::get_if<std::int64_t>(&value)) {
+        const bool small = *integer >= INT32_MIN && *integer <= INT32_MAX;
+        out.u32(small ? 6 : 10);
+        out.u8(small ? typeInt4 : typeInt8);
+        out.u8(0);
+        if (small)
+            out.u32(static_cast<std::uint32_t>(*integer));
+        else
+            out.u64(static_cast<std::uint64_t>(*integer));
+        return;
+    }
+    if (const auto *number = std::get_if<double>(&value)) {
+        out.u32(10);
+        out.u8(typeFloat8);
+        out.u8(0);
+        out.f64(*number);
+        return;
+    }
+    std::u16string text = utf16::fromUtf8(std::get<std::string>(value));
+    if (text.size() > 4000)
+        text.resize(4000);
+    const auto bytes = static_cast<std::uint16_t>(text.size() * 2);
+    out.u32(2u + 7u + bytes);
+    out.u8(typeNVarChar);
+    out.u8(7);
+    out.raw(std::string_view(reinterpret_cast<const char *>(collation), sizeof collation));
+    out.u16(static_cast<std::uint16_t>(std::max<int>(bytes, 2)));
+    writeUtf16(out, text);
+}
+
+void writeNull(ByteWriter &out, const WireColumn &column)
+{
+    if (column.plp)
+        out.u64(plpNull);
+    else if (column.type.isCharacter() || column.type.isBinary())
+        out.u16(0xFFFF);
+    else if (column.type.kind == TypeKind::SqlVariant)
+        out.u32(0);
+    else
+        out.u8(0);
+}
+
+void writeCell(ByteWriter &out, const WireColumn &column, const Value &cellValue)
+{
+    if (!cellValue)
+        return writeNull(out, column);
+    const cell::Present &value = *cellValue;
+    const SqlType &type = column.type;
+    switch (type.kind) {
+    case TypeKind::TinyInt:
+    case TypeKind::SmallInt:
+    case TypeKind::Int:
+    case TypeKind::BigInt: {
+        const int width = type.kind == TypeKind::TinyInt ? 1 : type.kind == TypeKind::SmallInt ? 2 : type.kind == TypeKind::Int ? 4 : 8;
+        const auto integer = static_cast<std::uint64_t>(cell::asInteger(value));
+        out.u8(static_cast<std::uint8_t>(width));
+        for (int i = 0; i < width; ++i)
+            out.u8(static_cast<std::uint8_t>(integer >> (8 * i)));
+        return;
+    }
+    case TypeKind::Bit:
+        out.u8(1);
+        out.u8(cell::asFloat(value) != 0 ? 1 : 0);
+        return;
+    case TypeKind::Numeric:
+    case TypeKind::Decimal: {
+        const auto decimal = cell::asDecimal(value, type.precision, type.scale);
+        if (!decimal)
+            return writeNull(out, column);
+        const int bytes = numericBytes(type.precision);
+        out.u8(static_cast<std::uint8_t>(1 + bytes));
+        out.u8(decimal->negative ? 0 : 1);
+        writeMagnitude(out, decimal->magnitude, bytes);
+        return;
+    }
+    case TypeKind::Money:
+    case TypeKind::SmallMoney: {
+        const auto money = cell::asMoney(value);
+        if (!money)
+            return writeNull(out, column);
+        if (type.kind == TypeKind::SmallMoney) {
+            out.u8(4);
+            out.u32(static_cast<std::uint32_t>(*money));
+        } else {
+            out.u8(8);
+            out.u32(static_cast<std::uint32_t>(static_cast<std::uint64_t>(*money) >> 32));
+            out.u32(static_cast<std::uint32_t>(*money));
+        }
+        return;
+    }
+    case TypeKind::Real:
+        out.u8(4);
+        out.u32(std::bit_cast<std::uint32_t>(static_cast<float>(cell::asFloat(value))));
+        return;
+    case TypeKind::Float:
+        out.u8(8);
+        out.f64(cell::asFloat(value));
+        return;
+    case TypeKind::DateTime:
+    case TypeKind::SmallDateTime:
+    case TypeKind::Date:
+    case TypeKind::Time:
+    case TypeKind::DateTime2:
+    case TypeKind::DateTimeOffset: {
+        auto parts = cell::asDateTime(value, type);
+        if (!parts)
+            return writeNull(out, column);
+        const std::int64_t days1900 = parts->days - typed::days1900;
+        switch (type.kind) {
+        case TypeKind::DateTime:
+            out.u8(8);
+            out.u32(static_cast<std::uint32_t>(days1900));
+            out.u32(static_cast<std::uint32_t>((parts->ticks * 300 + typed::ticksPerSecond / 2) / typed::ticksPerSecond));
+            return;
+        case TypeKind::SmallDateTime:
+            out.u8(4);
+            out.u16(static_cast<std::uint16_t>(days1900));
+            out.u16(static_cast<std::uint16_t>(parts->ticks / (60 * typed::ticksPerSecond)));
+            return;
+        case TypeKind::Date:
+            out.u8(3);
+            writeDate(out, parts->days);
+            return;
+        case TypeKind::Time:
+            out.u8(static_cast<std::uint8_t>(timeBytes(type.scale)));
+            writeTime(out, parts->ticks, type.scale);
+            return;
+        case TypeKind::DateTime2:
+            out.u8(static_cast<std::uint8_t>(timeBytes(type.scale) + 3));
+            writeTime(out, parts->ticks, type.scale);
+            writeDate(out, parts->days);
+            return;
+        default: {
+            // The time and date go out in UTC, with the offset beside them.
+            std::int64_t utc = parts->days * typed::ticksPerDay + parts->ticks - std::int64_t(parts->offsetMinutes) * 60 * typed::ticksPerSecond;
+            out.u8(static_cast<std::uint8_t>(timeBytes(type.scale) + 5));
+            writeTime(out, utc % typed::ticksPerDay, type.scale);
+            writeDate(out, utc / typed::ticksPerDay);
+            out.u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(parts->offsetMinutes)));
+            return;
+        }
+        }
+    }
+    case TypeKind::UniqueIdentifier: {
+        const auto bytes = typed::parseGuid(cell::asText(value));
+        if (!bytes)
+            return writeNull(out, column);
+        // The first three groups are little-endian numbers.
+        const std::uint8_t order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+        out.u8(16);
+        for (std::uint8_t at : order)
+            out.u8((*bytes)[at]);
+        return;
+    }
+    case TypeKind::SqlVariant:
+        return writeVariant(out, value);
+    default:
+        break;
+    }
+    // Character and binary.
+    std::string bytes = wireBytes(value, column);
+    if (column.plp) {
+        out.u64(plpUnknownLength);
+        for (std::size_t at = 0; at < bytes.size(); at += plpChunk) {
+            const std::string_view chunk = std::string_view(bytes).substr(at, plpChunk);
+            out.u32(static_cast<std::uint32_t>(chunk.size()));
+            out.raw(chunk);
+        }
+        out.u32(0);
+        return;
+    }
+    if (bytes.size() > column.maxBytes)
+        bytes.resize(column.maxBytes & ~std::size_t(column.unicode ? 1 : 0));
+    if (type.isPadded() && bytes.size() < column.maxBytes) {
+        if (type.isBinary())
+            bytes.append(column.maxBytes - bytes.size(), '\0');
+        else if (column.unicode)
+            for (std::size_t i = bytes.size(); i + 1 < column.maxBytes; i += 2)
+                bytes += std::string(" \0", 2);
+        else
+            bytes.append(column.maxBytes - bytes.size(), ' ');
+    }
+    out.u16(static_cast<std::uint16_t>(bytes.size()));
+    out.raw(bytes);
 }
 
 void writeResultTokens(ByteWriter &out, const ResultSet &result)
 {
-    std::vector<bool> plp(result.columns.size());
-    std::vector<int> intWidth(result.columns.size());
+    std::vector<WireColumn> columns;
+    columns.reserve(result.columns.size());
     out.u8(tokenColMetadata);
     out.u16(static_cast<std::uint16_t>(result.columns.size()));
     for (std::size_t c = 0; c < result.columns.size(); ++c) {
+        columns.push_back(planColumn(result, c));
         out.u32(0);      // user type
         out.u16(0x0001); // nullable
-        switch (result.columns[c].type) {
-        case ColumnType::Integer:
-            intWidth[c] = cell::integerWidth(result, c);
-            out.u8(typeIntN);
-            out.u8(static_cast<std::uint8_t>(intWidth[c]));
-            break;
-        case ColumnType::Float:
-            out.u8(typeFloatN);
-            out.u8(8);
-            break;
-        case ColumnType::Text:
-            plp[c] = needsPlp(result, c);
-            out.u8(typeNVarChar);
-            out.u16(plp[c] ? plpMarker : nvarcharMaxBytes);
-            out.raw(std::string_view(reinterpret_cast<const char *>(collation), sizeof collation));
-            break;
-        }
+        writeTypeInfo(out, columns.back());
         writeBVarChar(out, result.columns[c].name);
     }
     for (const std::vector<Value> &row : result.rows) {
         out.u8(tokenRow);
-        for (std::size_t c = 0; c < result.columns.size(); ++c) {
-            const Value &value = row[c];
-            switch (result.columns[c].type) {
-            case ColumnType::Integer:
-                writeIntN(out, value, intWidth[c]);
-                break;
-            case ColumnType::Float:
-                writeFltN(out, value);
-                break;
-            case ColumnType::Text: {
-                if (!value) {
-                    if (plp[c])
-                        out.u64(plpNull);
-                    else
-                        out.u16(0xFFFF);
-                    break;
-                }
-                const std::u16string text = utf16::fromUtf8(cell::asText(*value));
-                const auto bytes = static_cast<std::uint32_t>(text.size() * 2);
-                if (plp[c]) {
-                    out.u64(plpUnknownLength);
-                    if (bytes > 0) {
-                        out.u32(bytes);
-                        writeUtf16(out, text);
-                    }
-                    out.u32(0);
-                } else {
-                    out.u16(static_cast<std::uint16_t>(bytes));
-                    writeUtf16(out, text);
-                }
-                break;
-            }
-            }
-        }
+        for (std::size_t c = 0; c < result.columns.size(); ++c)
+            writeCell(out, columns[c], row[c]);
     }
 }
 } // namespace
 
-Bytes Tds7Dialect::preloginReply()
+std::uint8_t Tds7Dialect::requestedEncryption(const Bytes &p)
+{
+    // Option table: token, big-endian offset and length, ended by 0xFF.
+    for (std::size_t at = 0; at + 5 <= p.size() && p[at] != 0xFF; at += 5) {
+        const std::size_t offset = (p[at + 1] << 8) | p[at + 2];
+        const std::size_t length = (p[at + 3] << 8) | p[at + 4];
+        if (p[at] == 0x01 && length >= 1 && offset < p.size())
+            return p[offset];
+    }
+    return encryptOff;
+}
+
+Bytes Tds7Dialect::preloginReply(std::uint8_t encryption)
 {
     // Option table (token, big-endian offset and length), 0xFF, then the option data.
     struct Option {
@@ -176,7 +537,7 @@ Bytes Tds7Dialect::preloginReply()
     };
     const Option options[] = {
         {0x00, {16, 0, 0x03, 0xE8, 0, 0}}, // version 16.0.1000, sub-build 0
-        {0x01, {0x02}},                    // encryption not supported
+        {0x01, {encryption}},
         {0x02, {0x00}},                    // instance: accepted
         {0x03, {0, 0, 0, 0}},              // thread id
         {0x04, {0x00}},                    // no MARS

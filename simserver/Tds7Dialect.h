@@ -10,8 +10,13 @@ class Tds7Dialect : public TdsDialect {
 public:
     explicit Tds7Dialect(Persona persona) : persona_(persona) {}
 
-    // Refuses encryption: answering "off" would make the client start TLS for the login.
-    static Bytes preloginReply();
+    // PRELOGIN's ENCRYPTION option: what the client asks for and what the server answers.
+    static constexpr std::uint8_t encryptOff = 0;    // the login only
+    static constexpr std::uint8_t encryptOn = 1;     // the whole session
+    static constexpr std::uint8_t encryptNotSupported = 2;
+    static constexpr std::uint8_t encryptRequired = 3;
+    static std::uint8_t requestedEncryption(const Bytes &prelogin); // encryptOff when it names none
+    static Bytes preloginReply(std::uint8_t encryption);
 
     std::optional<LoginRequest> parseLogin(const Message &message) const override;
     Bytes loginAccepted(const std::string &database, std::size_t packetSize) const override;

@@ -1,6 +1,5 @@
 #include "TdsDialect.h"
 
-#include "CellValue.h"
 #include "DoneStatus.h"
 
 namespace simserver {
@@ -17,6 +16,8 @@ Bytes TdsDialect::batchReply(const BatchOutcome &outcome, std::string database) 
             writeDatabaseChange(out, *statement.newDatabase, database);
             database = *statement.newDatabase;
         }
+        for (const ServerError &message : statement.messages)
+            writeMessage(out, message);
         if (statement.error) {
             writeMessage(out, *statement.error);
             writeDone(out, more | (statement.error->severity > 10 ? done::error : 0), 0);
@@ -25,6 +26,10 @@ Bytes TdsDialect::batchReply(const BatchOutcome &outcome, std::string database) 
         if (statement.result)
             writeResult(out, *statement.result);
         const bool counted = statement.result || statement.rowCount > 0;
+        // Statements that give nothing (declare, set, print) end in no DONE of their own, as on
+        // the real servers: a client would take that DONE, with the messages before it, for a result.
+        if (!counted && more && !statement.newDatabase)
+            continue;
         writeDone(out, more | (counted ? done::count : 0), statement.rowCount);
     }
     return out.bytes();
@@ -50,30 +55,6 @@ Bytes TdsDialect::attentionAcknowledged() const
     ByteWriter out;
     writeDone(out, done::attention, 0);
     return out.bytes();
-}
-
-void writeIntN(ByteWriter &out, const Value &value, int width)
-{
-    if (!value) {
-        out.u8(0);
-        return;
-    }
-    const std::int64_t integer = cell::asInteger(*value);
-    out.u8(static_cast<std::uint8_t>(width));
-    if (width == 4)
-        out.u32(static_cast<std::uint32_t>(integer));
-    else
-        out.u64(static_cast<std::uint64_t>(integer));
-}
-
-void writeFltN(ByteWriter &out, const Value &value)
-{
-    if (!value) {
-        out.u8(0);
-        return;
-    }
-    out.u8(8);
-    out.f64(cell::asFloat(*value));
 }
 
 } // namespace simserver

@@ -15,8 +15,8 @@
 
 namespace simserver {
 
-TdsListener::TdsListener(Engine &engine, std::optional<std::string> password)
-    : engine_(engine), password_(std::move(password))
+TdsListener::TdsListener(Engine &engine, std::optional<std::string> password, TlsMode tlsMode, const TlsContext *tls)
+    : engine_(engine), password_(std::move(password)), tlsMode_(tlsMode), tls_(tls)
 {
 }
 
@@ -60,7 +60,7 @@ void TdsListener::serve()
         std::thread([this, client, spid] {
             // A failure ends this client's connection, never the server.
             try {
-                ClientConnection connection(client, engine_, password_, spid);
+                ClientConnection connection(client, engine_, password_, spid, tlsMode_, tls_);
                 connection.run();
             } catch (const std::exception &error) {
                 std::fprintf(stderr, "quintaro-simserver: spid %d: %s\n", spid, error.what());

@@ -3,6 +3,7 @@
 // Accepts clients on 127.0.0.1 and gives each its own thread and spid.
 
 #include "Engine.h"
+#include "TlsContext.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,7 +14,9 @@ namespace simserver {
 
 class TdsListener {
 public:
-    TdsListener(Engine &engine, std::optional<std::string> password);
+    // `tls`: the certificate for modes Request and Require; null with Off.
+    TdsListener(Engine &engine, std::optional<std::string> password, TlsMode tlsMode = TlsMode::Off,
+                const TlsContext *tls = nullptr);
     ~TdsListener();
     TdsListener(const TdsListener &) = delete;
     TdsListener &operator=(const TdsListener &) = delete;
@@ -26,6 +29,8 @@ public:
 private:
     Engine &engine_;
     const std::optional<std::string> password_;
+    const TlsMode tlsMode_;
+    const TlsContext *tls_;
     int socket_ = -1;
     std::atomic<std::uint16_t> nextSpid_{51};
 };

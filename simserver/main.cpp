@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -15,7 +16,10 @@ int main(int argc, char **argv)
     try {
         const simserver::ServerOptions options = simserver::ServerOptions::parse(argc, argv);
         simserver::Engine engine(options.engine);
-        simserver::TdsListener listener(engine, options.password);
+        std::unique_ptr<simserver::TlsContext> tls;
+        if (options.tls != simserver::TlsMode::Off)
+            tls = std::make_unique<simserver::TlsContext>(options.certificateFile, options.keyFile);
+        simserver::TdsListener listener(engine, options.password, options.tls, tls.get());
         const int port = listener.listen(options.port);
         std::printf("ready %d\n", port);
         std::fflush(stdout);
@@ -23,7 +27,8 @@ int main(int argc, char **argv)
     } catch (const std::exception &error) {
         std::fprintf(stderr, "quintaro-simserver: %s\n", error.what());
         std::fprintf(stderr, "usage: quintaro-simserver [--persona ase|mssql] [--port N] [--password P] "
-                             "[--log FILE] [--db FILE] [--deterministic]\n");
+                             "[--log FILE] [--db FILE] [--deterministic] [--monitoring on|off] [--no-mon-role]\n"
+                             "       [--tls off|request|require --cert FILE --key FILE]\n");
         return 2;
     }
     return 1;

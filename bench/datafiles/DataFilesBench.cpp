@@ -11,7 +11,7 @@
 #include "ScriptedDialogs.h"
 #include "SlotChart.h"
 #include "SlotState.h"
-#include "SlotView.h"
+#include "SlotStatusView.h"
 #include "TApplication.h"
 #include "TChart.h"
 #include "TStatusBar.h"
@@ -43,7 +43,7 @@ constexpr int runs = 5;
 
 // A slot's pane as the window has it: its status bar over its chart, drawn by the window's own
 // chart code. The controls the data files read are set by the bench.
-class PaneSlot : public SlotState, public SlotView {
+class PaneSlot : public SlotState, public SlotStatusView {
 public:
     PaneSlot(int number, QWidget *host) : SlotState(number)
     {

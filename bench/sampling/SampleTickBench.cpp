@@ -7,7 +7,7 @@
 #include "BudgetTable.h"
 #include "Regional.h"
 #include "SampleTimer.h"
-#include "SlotChart.h"
+#include "SlotChartControls.h"
 #include "TApplication.h"
 #include "TChart.h"
 #include "TChartSlot.h"
@@ -18,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <map>
-#include <qcustomplot.h>
 #include <string>
 #include <vector>
 
@@ -38,7 +37,7 @@ QString valueOf(qsizetype sample)
 // ticks measured afterwards come after it.
 void growTo(TChartSlot &slot, qsizetype points)
 {
-    SlotChart::clear(slot);
+    SlotChartControls::clear(slot);
     static const QDateTime start =
         QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0), Qt::UTC).addSecs(-10000000);
     while (slot.vValueList.size() < points) {
@@ -72,13 +71,12 @@ double tickMicroseconds(TChartSlot &slot, int ticks)
 
 double replotMilliseconds(TChart &chart)
 {
-    auto *plot = chart.findChild<QCustomPlot *>();
-    return medianOf(7, 1e6, [plot](int) { plot->replot(QCustomPlot::rpImmediateRefresh); });
+    return medianOf(7, 1e6, [&chart](int) { chart.replotNow(); });
 }
 
 double rebuildMilliseconds(TChartSlot &slot)
 {
-    return medianOf(3, 1e6, [&slot](int) { SlotChart::draw(slot, false); });
+    return medianOf(3, 1e6, [&slot](int) { slot.drawChart(false); });
 }
 
 } // namespace
@@ -119,7 +117,7 @@ int main(int argc, char **argv)
             for (bool marks : {false, true}) {
                 slot.cbStyle->setCurrentIndex(slot.cbStyle->findText(style));
                 slot.cbMarks->setChecked(marks);
-                SlotChart::applyMarks(slot);
+                SlotChartControls::applyMarks(slot);
                 QCoreApplication::processEvents();
                 figures[style.toStdString() + (marks ? ", marks on" : ", marks off")][points] =
                     replotMilliseconds(*slot.chrtStatistics);
@@ -127,7 +125,7 @@ int main(int argc, char **argv)
         }
         slot.cbStyle->setCurrentIndex(0);
         slot.cbMarks->setChecked(false);
-        SlotChart::applyMarks(slot);
+        SlotChartControls::applyMarks(slot);
         for (bool delta : {false, true}) {
             slot.cbDelta->setChecked(delta);
             figures[delta ? "delta on" : "delta off"][points] = rebuildMilliseconds(slot);

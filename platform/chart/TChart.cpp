@@ -145,9 +145,14 @@ void TChart::setMarksVisible(bool visible)
     queueReplot();
 }
 
+double TChart::timeKey(const QDateTime &time)
+{
+    return QCPAxisTickerDateTime::dateTimeToKey(time);
+}
+
 void TChart::addXY(const QDateTime &x, double y)
 {
-    addXY(QCPAxisTickerDateTime::dateTimeToKey(x), y);
+    addXY(timeKey(x), y);
 }
 
 void TChart::addXY(double secondsSinceEpoch, double y)
@@ -246,6 +251,14 @@ void TChart::followNewest()
 void TChart::setReadoutText(std::function<QString(int point)> textOf)
 {
     readout_->setTextOf(std::move(textOf));
+}
+
+bool TChart::replotNow()
+{
+    if (!plot_->isVisible() || plot_->width() <= 0 || plot_->height() <= 0)
+        return false;
+    plot_->replot(QCustomPlot::rpImmediateRefresh);
+    return true;
 }
 
 void TChart::resizeEvent(QResizeEvent *event)

@@ -35,6 +35,8 @@ public:
     bool marksVisible() const;
     void setMarksVisible(bool visible);
 
+    // Where a time lies on the X axis: seconds since the epoch.
+    static double timeKey(const QDateTime &time);
     // The point goes in after the last point whose X is not greater than its own.
     void addXY(const QDateTime &x, double y);
     void addXY(double secondsSinceEpoch, double y);
@@ -55,7 +57,11 @@ public:
     // Puts the widget over the whole chart and keeps it sized with it; its visibility stays the
     // caller's. Null removes it from that role without deleting it.
     void setFillChild(QWidget *child);
-    QWidget *fillChild() const { return fillChild_; }
+
+    // Draws the plot at once rather than on the next pass of the event loop, for a long loop
+    // that holds the event loop up. False, and nothing drawn, when the plot is hidden or folded
+    // to nothing.
+    bool replotNow();
 
     // The time axis follows the newest point unless the mouse has zoomed or panned it.
     bool followsNewest() const;

@@ -2,7 +2,6 @@
 
 #include "ShownMessage.h"
 
-#include <QSqlError>
 #include <QString>
 #include <stdexcept>
 
@@ -13,13 +12,6 @@ public:
     explicit DatabaseError(const QString &message, const QString &sqlState = {})
         : DatabaseError(ShownMessage::from(message), sqlState, 0)
     {
-    }
-
-    // The driver's own words; Qt's text only when the driver gave none.
-    static DatabaseError fromSqlError(const QSqlError &error, const QString &sqlState = {})
-    {
-        const QString driverText = error.databaseText();
-        return DatabaseError(driverText.isEmpty() ? error.text() : driverText, sqlState);
     }
 
     QString message() const { return text_; }

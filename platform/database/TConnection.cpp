@@ -2,49 +2,16 @@
 
 #include "CallBreaker.h"
 #include "DatabaseError.h"
+#include "OdbcDiagnostics.h"
 #include "OleDbConnectionString.h"
 
+#include <QStringList>
 #include <algorithm>
-#include <atomic>
 #include <optional>
+#include <sqlext.h>
+#include <sqlucode.h>
 
 namespace {
-
-QString newConnectionName()
-{
-    static std::atomic<int> count{0};
-    return QStringLiteral("quintaro-connection-%1").arg(++count);
-}
-
-// What to hand Qt's ODBC driver so that the string it sends to SQLDriverConnect is exactly
-// `odbc`: it passes a string through unchanged only when it holds "DRIVER=" or "SERVER=",
-// prefixes "FILEDSN=" when it holds ".dsn" anywhere, and "DSN=" otherwise.
-QString qtOdbcDatabaseName(const QString &odbc)
-{
-    if (odbc.contains(u".dsn", Qt::CaseInsensitive))
-        throw DatabaseError(QStringLiteral("A server, data source or database name may not contain \".dsn\" "
-                                           "(Qt would read it as a file DSN): %1")
-                                .arg(odbc));
-    if (odbc.contains(u"DRIVER=", Qt::CaseInsensitive) || odbc.contains(u"SERVER=", Qt::CaseInsensitive))
-        return odbc;
-    if (odbc.startsWith(u"DSN=", Qt::CaseInsensitive))
-        return odbc.sliced(4);
-    throw DatabaseError(
-        QStringLiteral("The ODBC connection string must begin with DRIVER= or DSN=: %1").arg(odbc));
-}
-
-// A credential holding ".dsn" goes through Qt's user name or password, which Qt 6.4 appends
-// verbatim after the string it inspects; any other stays in that string, where no Qt version
-// requotes it.
-void placeCredential(QString &odbc, QString &qtValue, const char *key, const std::optional<QString> &value)
-{
-    if (!value)
-        return;
-    if (value->contains(u".dsn", Qt::CaseInsensitive))
-        qtValue = OleDbConnectionString::closingBraced(*value);
-    else
-        odbc += u';' + QString::fromLatin1(key) + u'=' + *value;
-}
 
 constexpr int defaultQueryTimeoutSeconds = 60;
 constexpr int defaultLoginTimeoutSeconds = 10;
@@ -70,6 +37,22 @@ QString withQueryTimeout(const QString &odbc)
            + QStringLiteral("Timeout=%1").arg(TConnection::queryTimeoutSeconds());
 }
 
+// The string handed to SQLDriverConnect: the driver part (which alone may name its own
+// time-out), the credentials, the database.
+QString driverConnectString(const OdbcLogin &login)
+{
+    QString odbc = withQueryTimeout(login.connection);
+    if (login.user)
+        odbc += QStringLiteral(";UID=") + *login.user;
+    if (login.password)
+        odbc += QStringLiteral(";PWD=") + *login.password;
+    odbc = OleDbConnectionString::closingBraced(odbc + login.database);
+    if (!odbc.startsWith(u"DRIVER=", Qt::CaseInsensitive) && !odbc.startsWith(u"DSN=", Qt::CaseInsensitive))
+        throw DatabaseError(
+            QStringLiteral("The ODBC connection string must begin with DRIVER= or DSN=: %1").arg(odbc));
+    return odbc;
+}
+
 } // namespace
 
 int TConnection::loginTimeoutSeconds()
@@ -86,15 +69,13 @@ int TConnection::queryTimeoutSeconds()
     return whole && seconds > 0 ? seconds : defaultQueryTimeoutSeconds;
 }
 
-TConnection::TConnection() : connectionName_(newConnectionName()), breaker_(std::make_shared<CallBreaker>())
+TConnection::TConnection() : breaker_(std::make_shared<CallBreaker>())
 {
-    QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName_);
 }
 
 TConnection::~TConnection()
 {
     close();
-    QSqlDatabase::removeDatabase(connectionName_);
 }
 
 void TConnection::setConnectionString(const QString &connectionString)
@@ -102,51 +83,61 @@ void TConnection::setConnectionString(const QString &connectionString)
     oleDbString_ = connectionString;
 }
 
-QSqlDatabase TConnection::database() const
-{
-    return QSqlDatabase::database(connectionName_, false);
-}
-
 void TConnection::open()
 {
-    const OdbcLogin login = OleDbConnectionString(oleDbString_).toOdbcLogin();
-    QSqlDatabase db = database();
-    if (!db.isValid())
-        throw DatabaseError(QStringLiteral("The Qt ODBC driver (QODBC) is not installed"));
-    // Only the driver part may name its own time-out; a credential never can.
-    QString odbc = withQueryTimeout(login.connection);
+    close();
+    const QString odbc = driverConnectString(OleDbConnectionString(oleDbString_).toOdbcLogin());
     // Timeout=0 has the driver wait for ever; the caller's deadline then keeps to the default.
     const int named = namedQueryTimeout(odbc).value_or(0);
     driverQueryTimeout_ = named > 0 ? named : queryTimeoutSeconds();
-    QString user;
-    QString password;
-    placeCredential(odbc, user, "UID", login.user);
-    placeCredential(odbc, password, "PWD", login.password);
-    db.setDatabaseName(qtOdbcDatabaseName(OleDbConnectionString::closingBraced(odbc + login.database)));
-    db.setUserName(user);
-    db.setPassword(password);
-    db.setConnectOptions(
-        QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSeconds() + driverLoginMarginSeconds));
-    bool opened = false;
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        throw DatabaseError(QStringLiteral("The ODBC driver manager (unixODBC) could not be started"));
+    env_ = env;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))
+        || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+        const QString message = OdbcDiagnostics::messages(SQL_HANDLE_ENV, env);
+        freeHandles();
+        throw DatabaseError(message);
+    }
+    dbc_ = dbc;
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeoutSeconds() + driverLoginMarginSeconds)), 0);
+    static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's SQLWCHAR is UTF-16");
+    SQLRETURN rc = SQL_ERROR;
     {
         const CallBreaker::Login watched(*breaker_);
-        opened = db.open();
+        rc = SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR *>(const_cast<ushort *>(odbc.utf16())),
+                               SQLSMALLINT(odbc.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     }
-    if (!opened) {
+    if (!SQL_SUCCEEDED(rc)) {
+        QString message = OdbcDiagnostics::messages(SQL_HANDLE_DBC, dbc);
+        if (message.isEmpty())
+            message = OdbcDiagnostics::messages(SQL_HANDLE_ENV, env);
+        freeHandles();
         breaker_->release();
-        throw DatabaseError::fromSqlError(db.lastError());
+        throw DatabaseError(message.isEmpty() ? QStringLiteral("The ODBC driver refused the login") : message);
     }
+    connected_ = true;
+    ++session_;
 }
 
 void TConnection::close()
 {
-    QSqlDatabase db = database();
-    if (db.isOpen())
-        db.close();
+    if (connected_)
+        SQLDisconnect(static_cast<SQLHDBC>(dbc_));
+    connected_ = false;
+    freeHandles();
     breaker_->release();
 }
 
-bool TConnection::connected() const
+void TConnection::freeHandles()
 {
-    return database().isOpen();
+    if (dbc_)
+        SQLFreeHandle(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_));
+    if (env_)
+        SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(env_));
+    dbc_ = nullptr;
+    env_ = nullptr;
 }

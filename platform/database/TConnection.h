@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
 #include <memory>
 
 class CallBreaker;
 
-// One server connection, opened from an OLE DB connection string through Qt's ODBC driver.
-// Queries bound to it must be destroyed before it, and all of it lives on one thread.
+// One server connection, opened from an OLE DB connection string through the ODBC driver it
+// names (unixODBC, FreeTDS), in ODBC 3 mode. Queries bound to it must be destroyed before it,
+// and all of it lives on one thread: the driver's handles are freed only there.
 class TConnection {
 public:
     // How long a login is given: 10 seconds, or QUINTARO_LOGIN_TIMEOUT. The driver's own login
@@ -33,18 +33,29 @@ public:
     // Raises DatabaseError with the driver's own message; never prompts for a login.
     void open();
     void close(); // harmless when closed
-    bool connected() const;
+    // True from a successful open() until close(), even after the link has died: only a
+    // statement's SQLSTATE tells that (DatabaseError::linkLost).
+    bool connected() const { return connected_; }
 
-    // The Qt connection the queries on this connection run on.
-    QSqlDatabase database() const;
+    // The driver's connection handle (SQLHDBC) while connected, else null: the statements of
+    // this connection are allocated on it. Kept as void * so that the ODBC headers, with their
+    // Windows-style type names, stay out of every caller.
+    void *handle() const { return connected_ ? dbc_ : nullptr; }
+    // Counts the logins: a statement allocated under an earlier one went with its disconnect.
+    unsigned long session() const { return session_; }
 
     // Ends, from another thread, the call this connection is inside; after that the connection
     // is of no use but to be closed and destroyed on its own thread.
     std::shared_ptr<CallBreaker> breaker() const { return breaker_; }
 
 private:
-    QString connectionName_;
+    void freeHandles();
+
     QString oleDbString_;
+    void *env_ = nullptr; // SQLHENV
+    void *dbc_ = nullptr; // SQLHDBC
+    bool connected_ = false;
+    unsigned long session_ = 0;
     int driverQueryTimeout_ = queryTimeoutSeconds();
     std::shared_ptr<CallBreaker> breaker_;
 };

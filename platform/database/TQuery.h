@@ -1,19 +1,20 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QSqlQuery>
 #include <QStringList>
 #include <chrono>
-#include <optional>
+#include <cstdint>
+#include <vector>
 
 class TConnection;
 class TextTable;
 
-// A statement on one connection, read forward row by row, every value as text. Used as
-// close -> clear -> add lines -> open -> while !eof(): fieldByName, next -> close.
+// A statement on one connection, read forward row by row, every value as text by its type.
+// Used as close -> clear -> add lines -> open -> while !eof(): fieldByName, next -> close.
 class TQuery {
 public:
     explicit TQuery(TConnection &connection);
+    ~TQuery();
     TQuery(const TQuery &) = delete;
     TQuery &operator=(const TQuery &) = delete;
 
@@ -27,6 +28,7 @@ public:
     // Opens the connection first when it is closed; stands on the first row. Raises
     // DatabaseError on a server error and when the statement yields no result set. Reading
     // past the last row reads the batch's further results and raises the error of any.
+    // A value the driver fails to read raises its error too, never an empty value.
     void open();
     // Runs the statement without reading a result; raises DatabaseError on a server error.
     void execSQL();
@@ -44,18 +46,34 @@ public:
     // batch's results), a login before it left out. Zero until a statement has been read to its end.
     std::chrono::microseconds roundTrip() const { return roundTrip_; }
 
+    // The driver's statement handle (SQLHSTMT) while a statement runs, else null.
+    void *handle() const { return statement_; }
+
+    // How a column's values are read from the driver and written as text.
+    enum class Reader : std::uint8_t { Signed, Unsigned, Real, Double, Decimal, DateTime, Variant, Binary, Text };
+
 private:
     void run();
+    void describe(int columns);
     void step();
+    void readRow();
+    QString readText(int column, short cType);
+    QString readBinary(int column);
     // Reads the results left in the batch; raises the first error among them.
     void finish();
-    // Raises the query's last error, with its SQLSTATE, after closing.
+    // Raises the statement's diagnostics, with the SQLSTATE, after closing.
     [[noreturn]] void fail();
+    void freeStatement();
 
     TConnection &connection_;
     QStringList lines_;
-    std::optional<QSqlQuery> query_;
+    void *statement_ = nullptr; // SQLHSTMT
+    unsigned long session_ = 0; // the connection's login the statement belongs to
     QStringList fieldNames_;
+    std::vector<Reader> readers_;
+    std::vector<QString> row_;
+    std::vector<char16_t> textBuffer_;
+    std::vector<unsigned char> binaryBuffer_;
     bool onRow_ = false;
     QElapsedTimer sent_;
     std::chrono::microseconds roundTrip_{};

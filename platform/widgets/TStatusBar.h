@@ -15,7 +15,6 @@ class TStatusBar : public QWidget, public StatusPanels {
 public:
     explicit TStatusBar(const QVector<int> &panelWidths, QWidget *parent = nullptr);
 
-    int panelCount() const { return int(texts_.size()); }
     QString panelText(int panel) const override;
     void setPanelText(int panel, const QString &text) override;
     void repaintNow() override;

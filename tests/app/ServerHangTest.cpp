@@ -1,6 +1,6 @@
 #include "EventLoopWatch.h"
 #include "OdbcSandbox.h"
-#include "Regional.h"
+#include "ServerTestCase.h"
 #include "SilentServer.h"
 #include "SimServer.h"
 #include "TStatusBar.h"
@@ -53,12 +53,10 @@ QStringList sentSince(const SimServer &server, qsizetype mark, const QString &st
 
 // Servers that do not answer, stop answering, answer slowly or die: the window goes on, the
 // slots that can sample do, and what waited gives up at its deadline.
-class ServerHangTest : public QObject {
+class ServerHangTest : public ServerTestCase {
     Q_OBJECT
 
-    std::optional<OdbcSandbox> sandbox_;
     SilentServer silent_;
-    std::optional<SimServer> server_;
     QString serverDsn_;
 
     QString silentDsn(const QString &tdsVersion)
@@ -80,23 +78,13 @@ class ServerHangTest : public QObject {
 private slots:
     void initTestCase()
     {
-        Regional::setCurrent(Regional(u'/', u':', QStringLiteral("HH:mm:ss"), u'.'));
+        ServerTestCase::initTestCase();
         QVERIFY(silent_.isListening());
-        sandbox_.emplace();
-        server_.emplace();
-        QVERIFY(server_->start());
-        serverDsn_ = OdbcSandbox::uniqueDsnName(QStringLiteral("hang"));
-        sandbox_->addDsn(serverDsn_, server_->port(), QStringLiteral("5.0"));
+        serverDsn_ = server_->dsn;
     }
 
     // A failed case must not leave the server asleep for the next one.
     void cleanup() { server_->resume(); }
-
-    void cleanupTestCase()
-    {
-        server_.reset();
-        sandbox_.reset();
-    }
 
     void silentLoginGivesUpAtItsDeadline_data()
     {

@@ -1,9 +1,9 @@
-#include "OdbcSandbox.h"
 #include "PerformanceDataFile.h"
 #include "Regional.h"
 #include "SampledServer.h"
 #include "SampledWindow.h"
 #include "ScriptedDialogs.h"
+#include "ServerTestCase.h"
 #include "TChart.h"
 #include "TChartSlot.h"
 #include "TStatusBar.h"
@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <optional>
 
 namespace {
 
@@ -110,29 +109,12 @@ private:
 
 // The window's controls reach the slot they belong to, and what sampling, raw capture and the
 // data files do shows in the slot's real widgets: chart, style box, raw grid, status bar.
-class SlotWiringTest : public QObject {
+class SlotWiringTest : public ServerTestCase {
     Q_OBJECT
-
-    std::optional<OdbcSandbox> sandbox_;
-    std::optional<SampledServer> server_;
 
     QString dsn() const { return server_->dsn; }
 
 private slots:
-    void initTestCase()
-    {
-        Regional::setCurrent(Regional(u'/', u':', QStringLiteral("HH:mm:ss"), u'.'));
-        sandbox_.emplace();
-        server_.emplace(*sandbox_);
-        QVERIFY(server_->server.isRunning());
-    }
-
-    void cleanupTestCase()
-    {
-        server_.reset();
-        sandbox_.reset();
-    }
-
     void runWithAnEmptyQueryBoxLeavesTheSlotAlone()
     {
         SampledWindow w(dsn());

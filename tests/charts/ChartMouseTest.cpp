@@ -1,9 +1,8 @@
-#include "OdbcSandbox.h"
-#include "Regional.h"
 #include "SampleReadout.h"
 #include "SampledServer.h"
 #include "SampledWindow.h"
 #include "ScriptedDialogs.h"
+#include "ServerTestCase.h"
 #include "SlotChart.h"
 #include "TChart.h"
 #include "TChartReadout.h"
@@ -20,7 +19,6 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <limits>
-#include <optional>
 #include <qcustomplot.h>
 
 namespace {
@@ -121,27 +119,10 @@ void writeFile(const QString &name, const QByteArray &bytes)
 
 } // namespace
 
-class ChartMouseTest : public QObject {
+class ChartMouseTest : public ServerTestCase {
     Q_OBJECT
 
-    std::optional<OdbcSandbox> sandbox_;
-    std::optional<SampledServer> server_;
-
 private slots:
-    void initTestCase()
-    {
-        Regional::setCurrent(Regional(u'/', u':', QStringLiteral("HH:mm:ss"), u'.'));
-        sandbox_.emplace();
-        server_.emplace(*sandbox_);
-        QVERIFY(server_->server.isRunning());
-    }
-
-    void cleanupTestCase()
-    {
-        server_.reset();
-        sandbox_.reset();
-    }
-
     void liveReadout_data()
     {
         QTest::addColumn<bool>("delta");
@@ -225,7 +206,7 @@ private slots:
         QCOMPARE(differences(), QStringList({"", "", "", "Delta: 10", "Delta: 10", ""}));
 
         slot.cbDelta->setChecked(true);
-        QVERIFY(SlotChart::draw(slot, false));
+        QVERIFY(slot.drawChart(false));
         settle(slot);
         QCOMPARE(differences(),
                  QStringList({"Delta: 0", "Delta: 10", "Delta: 10", "Delta: 10", "Delta: 10", "Delta: 10"}));

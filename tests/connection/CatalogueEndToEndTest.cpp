@@ -139,10 +139,9 @@ private slots:
     // With the connection lost, the table's own description query fails first and is the one reported.
     void lostConnectionReportedByTableChange()
     {
-        SimServer own{{SimServer::Persona::Ase, {}, {}, false}};
-        QVERIFY(own.start());
-        const QString dsn = OdbcSandbox::uniqueDsnName(QStringLiteral("LostDsn"));
-        servers_.sandbox->addDsn(dsn, own.port(), QStringLiteral("5.0"));
+        SampledServer own(*servers_.sandbox, {SimServer::Persona::Ase, {}, {}, false});
+        QVERIFY(own.isRunning());
+        const QString dsn = own.dsn;
         ConnectWindow w;
         w.connect(dsn, "any", true);
         w.window->cbMonTable->setEditText("monState");
@@ -207,10 +206,9 @@ private slots:
         QFETCH(QStringList, plant);
         QFETCH(QString, count);
         QFETCH(QStringList, expected);
-        SimServer own{{ase ? SimServer::Persona::Ase : SimServer::Persona::MsSql, {}, {}, false}};
-        QVERIFY(own.start());
-        const QString dsn = OdbcSandbox::uniqueDsnName(QStringLiteral("PlantedDsn"));
-        servers_.sandbox->addDsn(dsn, own.port(), ase ? QStringLiteral("5.0") : QStringLiteral("7.4"));
+        SampledServer own(*servers_.sandbox, {ase ? SimServer::Persona::Ase : SimServer::Persona::MsSql, {}, {}, false});
+        QVERIFY(own.isRunning());
+        const QString dsn = own.dsn;
 
         TConnection planter;
         planter.setConnectionString(

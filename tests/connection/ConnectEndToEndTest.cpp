@@ -123,10 +123,9 @@ private slots:
     void connectFailure()
     {
         QFETCH(bool, serverDown);
-        SimServer own{{SimServer::Persona::Ase, QStringLiteral("right"), {}, false}};
-        QVERIFY(own.start());
-        const QString dsn = OdbcSandbox::uniqueDsnName(QStringLiteral("OwnDsn"));
-        servers_.sandbox->addDsn(dsn, own.port(), QStringLiteral("5.0"));
+        SampledServer own(*servers_.sandbox, {SimServer::Persona::Ase, QStringLiteral("right"), {}, false});
+        QVERIFY(own.isRunning());
+        const QString dsn = own.dsn;
         ConnectWindow w;
         w.connect(dsn, "right", true);
         QCOMPARE(w.dialogs->asked, QStringList());

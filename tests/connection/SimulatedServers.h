@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OdbcSandbox.h"
+#include "SampledServer.h"
 #include "SimServer.h"
 
 #include <optional>
@@ -15,12 +16,10 @@ struct SimulatedServers {
         sandbox.emplace();
         if (!ase.start() || !msSql.start())
             return false;
-        aseDsn = OdbcSandbox::uniqueDsnName(QStringLiteral("AseDsn"));
-        sandbox->addDsn(aseDsn, ase.port(), QStringLiteral("5.0"));
+        aseDsn = addDataSource(*sandbox, ase, QStringLiteral("AseDsn"));
         aseServer = OdbcSandbox::uniqueDsnName(QStringLiteral("AseServer"));
         sandbox->addFreeTdsServer(aseServer, ase.port(), QStringLiteral("5.0"));
-        msSqlDsn = OdbcSandbox::uniqueDsnName(QStringLiteral("MsSqlDsn"));
-        sandbox->addDsn(msSqlDsn, msSql.port(), QStringLiteral("7.4"));
+        msSqlDsn = addDataSource(*sandbox, msSql, QStringLiteral("MsSqlDsn"));
         return true;
     }
     void stop()

@@ -1,10 +1,9 @@
 #include "CallBreaker.h"
 #include "ConnectionSettings.h"
 #include "ConnectionWorker.h"
-#include "OdbcSandbox.h"
 #include "ProcessCounts.h"
+#include "ServerTestCase.h"
 #include "SilentServer.h"
-#include "SimServer.h"
 #include "TConnection.h"
 #include "TQuery.h"
 #include "TestRegistry.h"
@@ -54,11 +53,9 @@ void login(ConnectionWorker &worker, const QString &connectionString, QStringLis
 // answers never delivered, a fresh connection that reaches the server as the old one did, a
 // dropped link that the next statement opens again, and a call past its deadline ended so
 // that nothing of it stays behind.
-class ConnectionWorkerTest : public QObject {
+class ConnectionWorkerTest : public ServerTestCase {
     Q_OBJECT
 
-    std::optional<OdbcSandbox> sandbox_;
-    std::optional<SimServer> server_;
     SilentServer silent_;
     QString connectionString_;
     QString silentString_;
@@ -66,12 +63,8 @@ class ConnectionWorkerTest : public QObject {
 private slots:
     void initTestCase()
     {
-        sandbox_.emplace();
-        server_.emplace();
-        QVERIFY(server_->start());
-        const QString dsn = OdbcSandbox::uniqueDsnName(QStringLiteral("worker"));
-        sandbox_->addDsn(dsn, server_->port(), QStringLiteral("5.0"));
-        connectionString_ = ConnectionSettings{dsn, "master", "sa", "", true}.connectionString();
+        ServerTestCase::initTestCase();
+        connectionString_ = ConnectionSettings{server_->dsn, "master", "sa", "", true}.connectionString();
         QVERIFY(silent_.isListening());
         const QString silentDsn = OdbcSandbox::uniqueDsnName(QStringLiteral("silent"));
         sandbox_->addDsn(silentDsn, silent_.port(), QStringLiteral("5.0"));
@@ -84,12 +77,6 @@ private slots:
         server_->resume();
         qunsetenv("QUINTARO_LOGIN_TIMEOUT");
         qunsetenv("QUINTARO_QUERY_TIMEOUT");
-    }
-
-    void cleanupTestCase()
-    {
-        server_.reset();
-        sandbox_.reset();
     }
 
     void answersInOrderAbandonedOnesDropped()

@@ -1,6 +1,8 @@
 #include "DataFilesFixture.h"
+#include "LineList.h"
 #include "PerformanceDataFile.h"
 #include "PerformanceDataLoader.h"
+#include "PerformanceLineReader.h"
 #include "Regional.h"
 #include "TestRegistry.h"
 
@@ -21,6 +23,63 @@ class PerformanceDataLoaderTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // One line at a time, without a window: what each line is, what the one after a header is
+    // told, and what reaches the lists. Kinds: H header, P pair, S skipped; "-" for no header
+    // before a line.
+    void linesReadAsHeaderPairOrSkip_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<QStringList>("afterHeader");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("lastDatePart");
+        const QString d1 = "01/02/2026 10:00:00";
+        QTest::newRow("header in any case names the next line")
+            << QStringList{"dAtE,Locks", d1 + ",1", d1 + ",2"} << "HPP" << QStringList{"-", "Locks", "-"}
+            << QStringList{"1", "2"} << d1;
+        QTest::newRow("a header after a header gets the first one's name")
+            << QStringList{"Date,A", "DATE,B", "x,1"} << "HHS" << QStringList{"-", "A", "B"} << QStringList()
+            << "x";
+        QTest::newRow("a header with no name") << QStringList{"Date,", "Date"} << "HS" << QStringList{"-", ""}
+                                              << QStringList() << "";
+        QTest::newRow("near headers are skipped")
+            << QStringList{"Date", "Dates,x", " Date,x", "Dat,x"} << "SSSS" << QStringList{"-", "-", "-", "-"}
+            << QStringList() << "Dat";
+        QTest::newRow("value split at the first comma, cut to 100, empty kept")
+            << QStringList{d1 + ",1,2,3", d1 + "," + QString(120, 'v'), d1 + ","} << "PPP"
+            << QStringList{"-", "-", "-"} << QStringList{"1,2,3", QString(100, 'v'), ""} << d1;
+        QTest::newRow("skipped: empty, no comma, no date, bad date")
+            << QStringList{"", d1, "x,1", "31/02/2026 10:00:00,1"} << "SSSS" << QStringList{"-", "-", "-", "-"}
+            << QStringList() << "31/02/2026 10:00:00";
+    }
+    void linesReadAsHeaderPairOrSkip()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, kinds);
+        QFETCH(QStringList, afterHeader);
+        QFETCH(QStringList, values);
+        QFETCH(QString, lastDatePart);
+        LineList dates;
+        LineList read;
+        PerformanceLineReader reader(dates, read, Regional::current());
+        QString seenKinds;
+        QStringList seenAfterHeader;
+        for (const QString &line : lines) {
+            const PerformanceLineReader::Line taken = reader.read(line);
+            seenKinds += taken.kind == PerformanceLineReader::Kind::Header ? u'H'
+                         : taken.kind == PerformanceLineReader::Kind::Pair ? u'P'
+                                                                           : u'S';
+            seenAfterHeader << taken.afterHeader.value_or(QStringLiteral("-"));
+            QCOMPARE(taken.datePart, QStringView(line).left(std::max<qsizetype>(0, line.indexOf(u','))));
+        }
+        QCOMPARE(seenKinds, kinds);
+        QCOMPARE(seenAfterHeader, afterHeader);
+        QCOMPARE(read.toStringList(), values);
+        // Every pair in these rows is at the same time.
+        QCOMPARE(dates.toStringList(), QStringList(values.size(), QStringLiteral("01/02/2026 10:00:00")));
+        QCOMPARE(reader.lastDatePart(), QStringView(lastDatePart));
+    }
+
     void loadsPairsAndTitlesTheChart_data()
     {
         QTest::addColumn<QByteArray>("content");

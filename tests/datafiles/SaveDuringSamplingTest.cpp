@@ -1,9 +1,8 @@
 #include "DataFilesFixture.h"
-#include "OdbcSandbox.h"
 #include "PerformanceDataFile.h"
 #include "RunControl.h"
 #include "SampleTimer.h"
-#include "SimServer.h"
+#include "ServerTestCase.h"
 #include "TestRegistry.h"
 
 #include <QTest>
@@ -11,28 +10,10 @@
 
 // A save lets events run, so the slot's own sample, against the simulated server, comes in
 // the middle of it.
-class SaveDuringSamplingTest : public QObject {
+class SaveDuringSamplingTest : public ServerTestCase {
     Q_OBJECT
 
-    std::unique_ptr<OdbcSandbox> sandbox_;
-    std::unique_ptr<SimServer> server_;
-    QString dsn_;
-
 private slots:
-    void initTestCase()
-    {
-        sandbox_ = std::make_unique<OdbcSandbox>();
-        server_ = std::make_unique<SimServer>();
-        QVERIFY(server_->start());
-        dsn_ = OdbcSandbox::uniqueDsnName(QStringLiteral("datafiles"));
-        sandbox_->addDsn(dsn_, server_->port(), QStringLiteral("5.0"));
-    }
-    void cleanupTestCase()
-    {
-        server_.reset();
-        sandbox_.reset();
-    }
-
     void sampleTakenDuringSaveWaitsForTheNextSave()
     {
         DataFilesFixture w;
@@ -41,8 +22,8 @@ private slots:
         slot.controls.interval = QStringLiteral("3600");
         RunControl::run(slot, slot, w.state, w.sbStatus, QStringLiteral("select W=2"),
                         QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;User ID=sa;Data Source=")
-                            + dsn_ + QStringLiteral(";Initial Catalog=master;Password=;Database=master"),
-                        dsn_);
+                            + server_->dsn + QStringLiteral(";Initial Catalog=master;Password=;Database=master"),
+                        server_->dsn);
         // The timer starts once the server has answered.
         QTRY_VERIFY2(slot.tmSample.isActive(), qPrintable(slot.statusBar.panelText(1)));
         constexpr int total = 400000;

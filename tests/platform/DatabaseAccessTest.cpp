@@ -6,7 +6,6 @@
 #include "TestRegistry.h"
 
 #include <QFile>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -247,7 +246,8 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::newRow("equals, quotes, blanks") << "a=b \"c' d.db";
         // Qt's ODBC driver takes a string holding these words as complete and adds no "DSN=".
-        QTest::newRow("words Qt looks for") << "driver=x server=y.db";
+        QTest::newRow("words a driver manager might look for") << "driver=x server=y.db";
+        QTest::newRow("a file DSN's extension") << "old.dsn";
     }
     void awkwardDatabaseNameReachesDriver()
     {
@@ -262,14 +262,6 @@ private slots:
         QVERIFY(QFile::exists(file));
     }
 
-    void fileDsnLookalikeIsRefused()
-    {
-        TConnection other;
-        other.setConnectionString(connectionString(QStringLiteral("old.dsn"), QString()));
-        const QString message = errorOf([&other] { other.open(); });
-        QVERIFY2(message.contains(QStringLiteral(".dsn")), qPrintable(message));
-    }
-
     void unknownDataSourceFailsWithDriverText()
     {
         TConnection other;
@@ -280,16 +272,31 @@ private slots:
         QVERIFY(!other.connected());
     }
 
-    void eachConnectionHasItsOwnQtConnection()
+    // Each connection is a session of its own at the driver: what one creates in its
+    // temporary space the other does not see, and closing one leaves the other working.
+    void eachConnectionIsItsOwnSession()
     {
-        const qsizetype before = QSqlDatabase::connectionNames().size();
-        {
-            TConnection first;
-            TConnection second;
-            QCOMPARE(QSqlDatabase::connectionNames().size(), before + 2);
-            QVERIFY(first.database().connectionName() != second.database().connectionName());
-        }
-        QCOMPARE(QSqlDatabase::connectionNames().size(), before);
+        TConnection first;
+        TConnection second;
+        first.setConnectionString(connection->connectionString());
+        second.setConnectionString(connection->connectionString());
+        TQuery one(first);
+        TQuery two(second);
+        one.add(QStringLiteral("create temp table mine(a)"));
+        one.execSQL();
+        one.clear();
+        one.add(QStringLiteral("select count(*) as n from temp.mine"));
+        one.open();
+        QCOMPARE(one.fieldByName(QStringLiteral("n")), QStringLiteral("0"));
+        one.close();
+        two.add(QStringLiteral("select count(*) as n from temp.mine"));
+        QVERIFY(!errorOf([&two] { two.open(); }).isEmpty());
+        first.close();
+        two.clear();
+        two.add(QStringLiteral("select 5 as n"));
+        two.open();
+        QCOMPARE(two.fieldByName(QStringLiteral("n")), QStringLiteral("5"));
+        two.close();
     }
 
     void unknownProviderFails()

@@ -16,35 +16,101 @@ private slots:
     void init() { Regional::setCurrent(Regional(u'/', u':', QStringLiteral("HH:mm:ss"), u',')); }
     void cleanup() { Regional::setCurrent(saved); }
 
-    void fromValue_data()
+    // Each kind of number from the value the driver hands over (written here as text).
+    void numbers_data()
     {
-        QTest::addColumn<QVariant>("value");
-        QTest::addColumn<bool>("isNull");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("NULL number read as 0") << QVariant(0) << true << "";
-        QTest::newRow("int") << QVariant(-2147483647 - 1) << false << "-2147483648";
-        QTest::newRow("largest bigint")
-            << QVariant(std::numeric_limits<qlonglong>::max()) << false << "9223372036854775807";
-        QTest::newRow("unsigned bigint")
-            << QVariant(std::numeric_limits<qulonglong>::max()) << false << "18446744073709551615";
-        QTest::newRow("double, 17 digits") << QVariant(0.1 + 0.2) << false << "0,30000000000000004";
-        QTest::newRow("double, negative zero") << QVariant(-0.0) << false << "-0";
-        QTest::newRow("double, million") << QVariant(1e6) << false << "1000000";
-        QTest::newRow("real keeps its own digits") << QVariant(0.1f) << false << "0,1";
-        QTest::newRow("date-time") << QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0, 9)))
-                                   << false << "01/03/2024 00:00:09";
-        QTest::newRow("date") << QVariant(QDate(2024, 3, 1)) << false << "01/03/2024";
-        QTest::newRow("time") << QVariant(QTime(23, 5, 0)) << false << "23:05:00";
-        QTest::newRow("binary") << QVariant(QByteArray("\x01\xab", 2)) << false << "0x01AB";
-        QTest::newRow("empty binary") << QVariant(QByteArray()) << false << "0x";
-        QTest::newRow("text as is") << QVariant(QStringLiteral(" 1.234,5 ")) << false << " 1.234,5 ";
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("int") << "signed" << "-2147483648" << "-2147483648";
+        QTest::newRow("largest bigint") << "signed" << "9223372036854775807" << "9223372036854775807";
+        QTest::newRow("smallest bigint") << "signed" << "-9223372036854775808" << "-9223372036854775808";
+        QTest::newRow("unsigned bigint") << "unsigned" << "18446744073709551615" << "18446744073709551615";
+        QTest::newRow("double, 17 digits") << "double" << "0.30000000000000004" << "0,30000000000000004";
+        QTest::newRow("double, negative zero") << "double" << "-0" << "-0";
+        QTest::newRow("double, million") << "double" << "1e6" << "1000000";
+        QTest::newRow("double, large") << "double" << "1e20" << "1e+20";
+        QTest::newRow("real keeps its own digits") << "real" << "0.1" << "0,1";
+        QTest::newRow("real two thirds") << "real" << "0.6666667" << "0,6666667";
+        QTest::newRow("real pi") << "real" << "3.1415927" << "3,1415927";
+        QTest::newRow("real 2.5") << "real" << "2.5" << "2,5";
+        QTest::newRow("decimal, 38 digits") << "decimal" << "12345678901234567890123456789012345678"
+                                            << "12345678901234567890123456789012345678";
+        QTest::newRow("money keeps its scale") << "decimal" << "-922337203685477.5808" << "-922337203685477,5808";
+        QTest::newRow("decimal below one") << "decimal" << "-0.50" << "-0,50";
+        QTest::newRow("binary") << "binary" << "01ab00" << "0x01AB00";
+        QTest::newRow("empty binary") << "binary" << "" << "0x";
     }
-    void fromValue()
+    void numbers()
     {
-        QFETCH(QVariant, value);
-        QFETCH(bool, isNull);
-        QFETCH(QString, text);
-        QCOMPARE(FieldText::fromValue(value, isNull), text);
+        QFETCH(QString, kind);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        QString text;
+        if (kind == u"signed")
+            text = FieldText::fromInteger(value.toLongLong());
+        else if (kind == u"unsigned")
+            text = FieldText::fromUnsigned(value.toULongLong());
+        else if (kind == u"double")
+            text = FieldText::fromDouble(value.toDouble());
+        else if (kind == u"real")
+            text = FieldText::fromReal(value.toFloat());
+        else if (kind == u"decimal")
+            text = FieldText::fromDecimal(value);
+        else {
+            const QByteArray bytes = QByteArray::fromHex(value.toLatin1());
+            text = FieldText::fromBinary(reinterpret_cast<const unsigned char *>(bytes.constData()),
+                                         std::size_t(bytes.size()));
+        }
+        QCOMPARE(text, expected);
+    }
+
+    // The driver's ISO forms of the date and time types; a sql_variant by what it holds.
+    void isoDateTime_data()
+    {
+        QTest::addColumn<QString>("iso");
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("expected"); // empty: not a date or time
+        QTest::newRow("datetime") << "2024-05-17 13:45:12.127" << "" << "17/05/2024 13:45:12";
+        QTest::newRow("smalldatetime") << "2024-05-17 13:45:00" << "" << "17/05/2024 13:45:00";
+        QTest::newRow("datetime2(7)") << "2024-02-29 23:59:59.9999999" << "" << "29/02/2024 23:59:59";
+        QTest::newRow("date") << "2024-05-17" << "" << "17/05/2024";
+        QTest::newRow("time(7)") << "13:45:12.1234567" << "" << "13:45:12";
+        QTest::newRow("bigtime") << "00:00:01.000001" << "" << "00:00:01";
+        QTest::newRow("no such day") << "2023-02-29 00:00:00" << "2023-02-29 00:00:00" << "";
+        QTest::newRow("no such hour") << "24:00:00" << "24:00:00" << "";
+        QTest::newRow("version text") << "15.0.4261.1" << "15.0.4261.1" << "";
+        QTest::newRow("integer") << "4096" << "4096" << "";
+        QTest::newRow("decimal") << "-123.40" << "-123,40" << "";
+        QTest::newRow("two points") << "1.2.3" << "1.2.3" << "";
+        QTest::newRow("date with letters after") << "2024-05-17x" << "2024-05-17x" << "";
+    }
+    void isoDateTime()
+    {
+        QFETCH(QString, iso);
+        QFETCH(QString, variant);
+        QFETCH(QString, expected);
+        const std::optional<QString> shown = FieldText::fromIsoDateTime(iso);
+        QCOMPARE(shown.value_or(QString()), expected);
+        QCOMPARE(FieldText::fromVariant(iso), expected.isEmpty() ? variant : expected);
+    }
+
+    // A datetimeoffset is the same instant in local time, whatever zone the test runs in.
+    void offsetIsShownAsLocalTime_data()
+    {
+        QTest::addColumn<QString>("iso");
+        QTest::addColumn<QDateTime>("instant");
+        QTest::newRow("east") << "2024-05-17 13:45:12.1234567 +02:00"
+                              << QDateTime(QDate(2024, 5, 17), QTime(11, 45, 12), Qt::UTC);
+        QTest::newRow("west, across midnight") << "2024-01-01 01:00:00 -05:30"
+                                               << QDateTime(QDate(2024, 1, 1), QTime(6, 30), Qt::UTC);
+    }
+    void offsetIsShownAsLocalTime()
+    {
+        QFETCH(QString, iso);
+        QFETCH(QDateTime, instant);
+        QCOMPARE(FieldText::fromIsoDateTime(iso), Regional::current().formatTimeLine(instant.toLocalTime()));
+        QCOMPARE(FieldText::fromIsoDateTime(iso.chopped(1)), std::nullopt);
     }
 };
 

@@ -1,16 +1,26 @@
 #include "DatabaseError.h"
 #include "OdbcSandbox.h"
+#include "SampledServer.h"
 #include "OleDbConnectionString.h"
 #include "SimServer.h"
 #include "TConnection.h"
 #include "TQuery.h"
 #include "TestRegistry.h"
 
+#include <QDir>
 #include <QTest>
 #include <memory>
 #include <optional>
 
 namespace {
+
+// A server of the persona, every other option as it comes.
+SimServer::Options personaOnly(SimServer::Persona persona)
+{
+    SimServer::Options options;
+    options.persona = persona;
+    return options;
+}
 
 // The message of the DatabaseError that `action` raises; empty when it raises none.
 template <typename Action>
@@ -53,8 +63,7 @@ class FreeTdsAccessTest : public QObject {
                                   "Initial Catalog=master")
                 .arg(quotedPassword)
                 .arg(server.port());
-        const QString dsn = OdbcSandbox::uniqueDsnName(QStringLiteral("Login"));
-        sandbox_->addDsn(dsn, server.port(), QStringLiteral("7.4"));
+        const QString dsn = addDataSource(*sandbox_, server, QStringLiteral("Login"));
         return QStringLiteral("Provider=MSDASQL.1;User ID=sa;Password=%1;Data Source=%2;Initial Catalog=master")
             .arg(quotedPassword, dsn);
     }
@@ -126,8 +135,7 @@ private slots:
         QVERIFY(server.start());
         QString oleDb = connectionString(server, true, password);
         if (throughDsn) {
-            const QString dsn = OdbcSandbox::uniqueDsnName(QStringLiteral("Ase"));
-            sandbox_->addDsn(dsn, server.port(), QStringLiteral("5.0"));
+            const QString dsn = addDataSource(*sandbox_, server, QStringLiteral("Ase"));
             oleDb = QStringLiteral("Provider=MSDASQL.1;User ID=sa;Password=%1;Data Source=%2;Initial Catalog=master")
                         .arg(OleDbConnectionString::quoteValue(password), dsn);
         }
@@ -178,11 +186,6 @@ private slots:
         QTest::addColumn<QString>("driverVariable");
         QTest::addColumn<QString>("dataSource");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("server name holding .dsn")
-            << QString() << "old.dsn"
-            << "A server, data source or database name may not contain \".dsn\" (Qt would read it as a file "
-               "DSN): DRIVER={FreeTDS};TDS_Version=5.0;Servername=old.dsn;ClientCharset=UTF-8;Timeout=60;UID=sa;"
-               "PWD=*****;Database=master";
         QTest::newRow("malformed driver variable")
             << "TDS_Version=5.0" << "SYB1"
             << "The ODBC connection string must begin with DRIVER= or DSN=: TDS_Version=5.0;Servername=SYB1;"
@@ -235,6 +238,66 @@ private slots:
         QVERIFY2(inExec.contains(QStringLiteral("nowhere")), qPrintable(inExec));
         // Further result sets without an error are read past quietly.
         QCOMPARE(firstValue(connection, QStringLiteral("select 6 as v\nselect 7 as w")), QStringLiteral("6"));
+    }
+
+    // Messages the server sends as information (PRINT, raiserror up to severity 10) neither
+    // fail a statement nor take the place of its rows; a variable carries a value between the
+    // statements of a batch.
+    void informationIsNoFailure_data()
+    {
+        QTest::addColumn<bool>("tds5");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("value");
+        for (const bool tds5 : {false, true}) {
+            const char *version = tds5 ? "5.0" : "7.4";
+            QTest::addRow("%s print", version) << tds5 << "print 'starting'\nselect 8 as v" << "8";
+            // ASE's raiserror is always an error.
+            if (!tds5)
+                QTest::addRow("%s raiserror 10", version) << tds5 << "raiserror('just so', 10, 1)\nselect 9 as v" << "9";
+            QTest::addRow("%s variable", version)
+                << tds5 << "declare @n int\nselect @n = 40 + 2\nselect @n as v" << "42";
+        }
+    }
+    void informationIsNoFailure()
+    {
+        QFETCH(bool, tds5);
+        QFETCH(QString, statement);
+        QFETCH(QString, value);
+        SimServer server(personaOnly(tds5 ? SimServer::Persona::Ase : SimServer::Persona::MsSql));
+        QVERIFY(server.start());
+        TConnection connection;
+        connection.setConnectionString(connectionString(server, tds5, QStringLiteral("pw")));
+        QString read;
+        const QString error = errorOf([&] { read = firstValue(connection, statement); });
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(read, value);
+    }
+
+    // The driver's handles are the program's to free now: logins, statements and closes over
+    // and over, a statement left open by a close of its connection among them, leave no socket
+    // or other descriptor behind.
+    void repeatedLoginsKeepNoDescriptors()
+    {
+        SimServer server(personaOnly(SimServer::Persona::MsSql));
+        QVERIFY(server.start());
+        const auto descriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
+        const auto cycle = [&] {
+            TConnection connection;
+            connection.setConnectionString(connectionString(server, false, QStringLiteral("pw")));
+            TQuery query(connection);
+            QCOMPARE(firstValue(connection, QStringLiteral("select 1 as v")), QStringLiteral("1"));
+            query.add(QStringLiteral("select 2 as v union all select 3"));
+            query.open();
+            connection.close(); // the open statement goes with the login
+            query.close();
+            query.open(); // logs in again
+            QCOMPARE(query.fieldByName(QStringLiteral("v")), QStringLiteral("2"));
+        };
+        cycle();
+        const uint before = descriptors();
+        for (int i = 0; i < 30; ++i)
+            cycle();
+        QCOMPARE(descriptors(), before);
     }
 };
 

@@ -20,7 +20,7 @@ QStringList rowOf(const TStringGridModel &grid, int row, int columns)
 
 } // namespace
 
-class RawCaptureTest : public SamplingTestCase {
+class RawCaptureTest : public ServerTestCase {
     Q_OBJECT
 
 private slots:

@@ -19,7 +19,7 @@ int spidShown(SlotUnderTest &slot)
 
 } // namespace
 
-class RunControlTest : public SamplingTestCase {
+class RunControlTest : public ServerTestCase {
     Q_OBJECT
 
 private slots:

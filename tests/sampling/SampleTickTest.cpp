@@ -34,7 +34,7 @@ bool tookAbout(std::optional<microseconds> roundTrip, int delayMs)
 
 } // namespace
 
-class SampleTickTest : public SamplingTestCase {
+class SampleTickTest : public ServerTestCase {
     Q_OBJECT
 
 private slots:

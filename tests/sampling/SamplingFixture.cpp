@@ -1,6 +1,5 @@
 #include "SamplingFixture.h"
 
-#include "Regional.h"
 #include "RunControl.h"
 #include "SampleTimer.h"
 
@@ -9,20 +8,6 @@
 namespace {
 constexpr int answerTimeoutMs = 30000;
 } // namespace
-
-void SamplingTestCase::initTestCase()
-{
-    Regional::setCurrent(Regional(u'/', u':', QStringLiteral("HH:mm:ss"), u'.'));
-    sandbox_ = std::make_unique<OdbcSandbox>();
-    server_ = std::make_unique<SampledServer>(*sandbox_);
-    QVERIFY(server_->server.isRunning());
-}
-
-void SamplingTestCase::cleanupTestCase()
-{
-    server_.reset();
-    sandbox_.reset();
-}
 
 SamplingSlots::SamplingSlots(const SampledServer &server)
     : strip{server.dsn, QStringLiteral("master"), QStringLiteral("sa"), QString(), true}

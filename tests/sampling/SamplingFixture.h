@@ -2,24 +2,10 @@
 
 #include "ConnectionSettings.h"
 #include "ContextUnderTest.h"
-#include "OdbcSandbox.h"
 #include "SampledServer.h"
+#include "ServerTestCase.h"
 
-#include <QObject>
 #include <QSet>
-#include <memory>
-
-// A test class whose cases share one simulated ASE server, started once for the class, with
-// the regional settings the cases expect.
-class SamplingTestCase : public QObject {
-    Q_OBJECT
-protected:
-    std::unique_ptr<OdbcSandbox> sandbox_;
-    std::unique_ptr<SampledServer> server_;
-private slots:
-    void initTestCase();
-    void cleanupTestCase();
-};
 
 // Slots sampling a server without a window: Run and the timer's tick called as the window calls
 // them, with the connection settings the window's control strip starts with, pointed at the

@@ -73,6 +73,62 @@ private slots:
         QVERIFY(!outcome.cancelled);
     }
 
+    // PRINT and raiserror up to severity 10 inform and the batch goes on; above 10 it stops.
+    // Variables hold what select and set assign, in their declared type.
+    void messagesAndVariables_data()
+    {
+        QTest::addColumn<Persona>("persona");
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QStringList>("messages"); // number:severity:text, in order
+        QTest::addColumn<QString>("lastValue");    // the last result's first cell
+        QTest::addColumn<QString>("lastType");     // its declared type
+        const Persona ase = Persona::Ase;
+        const Persona msSql = Persona::MsSql;
+        QTest::newRow("print") << msSql << "print 'hello' select 1" << "N R1" << QStringList{"0:0:hello"} << "1" << "";
+        QTest::newRow("print variable") << ase << "declare @s varchar(10) select @s = 'ab' print @s" << "N N N"
+                                        << QStringList{"0:0:ab"} << "" << "";
+        QTest::newRow("raiserror informs") << msSql << "raiserror('note', 10, 1) select 2" << "N R1"
+                                           << QStringList{"50000:10:note"} << "2" << "";
+        QTest::newRow("raiserror fails") << msSql << "raiserror('bad', 16, 1) select 2" << "E50000" << QStringList{} << ""
+                                         << "";
+        QTest::newRow("ase raiserror fails") << ase << "raiserror 20001 'bad' select 2" << "E20001" << QStringList{} << ""
+                                             << "";
+        QTest::newRow("select assigns") << ase << "declare @v int select @v = count(*) from master..monEngine select @v"
+                                        << "N N R1" << QStringList{} << "2" << "int";
+        QTest::newRow("set assigns typed") << msSql << "declare @n numeric(10,2)\nset @n = 12.345\nselect n = @n"
+                                           << "N N R1" << QStringList{} << "12.35" << "numeric(10,2)";
+        QTest::newRow("unassigned is null") << msSql << "declare @v bigint select @v" << "N R1" << QStringList{} << "NULL"
+                                            << "bigint";
+        QTest::newRow("last row assigns") << msSql << "declare @v int select @v = column_id from sys.all_columns order by column_id select @v + 0"
+                                          << "N N R1" << QStringList{} << "16" << "";
+        QTest::newRow("undeclared") << msSql << "select @nothing" << "E137" << QStringList{} << "" << "";
+        QTest::newRow("unknown type") << msSql << "declare @v nosuchtype" << "E2715" << QStringList{} << "" << "";
+    }
+
+    void messagesAndVariables()
+    {
+        QFETCH(Persona, persona);
+        QFETCH(QString, batch);
+        QFETCH(QString, shape);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, lastValue);
+        QFETCH(QString, lastType);
+        Server server(persona);
+        const auto outcome = server.run(batch);
+        QCOMPARE(::shape(outcome), shape);
+        QStringList seen;
+        for (const auto &statement : outcome.statements)
+            for (const auto &message : statement.messages)
+                seen << QString("%1:%2:%3").arg(message.number).arg(message.severity).arg(QString::fromStdString(message.message));
+        QCOMPARE(seen, messages);
+        if (!lastValue.isEmpty()) {
+            const auto &result = *outcome.statements.back().result;
+            QCOMPARE(columnValues(result, 0).at(0), lastValue);
+            QCOMPARE(QString::fromStdString(result.columns.at(0).declared), lastType);
+        }
+    }
+
     void tranCountFollowsTransactions()
     {
         Server server(Persona::MsSql);

@@ -266,6 +266,59 @@ private slots:
             value(twin, query % 2 ? gauge : counter);
         QCOMPARE(value(twin, counter), value(server, counter));
     }
+
+    // ASE's int counters are 32 bits: one that passes 2,147,483,647 goes on from the lowest int.
+    void aseIntCountersWrap()
+    {
+        Server server(Persona::Ase, true);
+        const QString sql = "select BytesSent from master..monNetworkIO";
+        const auto value = [&] { return columnValues(*server.single(sql).result, 0).at(0).toLongLong(); };
+        qint64 previous = value();
+        bool wrapped = false;
+        for (int query = 0; query < 10 && !wrapped; ++query) {
+            const qint64 next = value();
+            wrapped = next < previous;
+            if (wrapped)
+                QCOMPARE(next - previous + (Q_INT64_C(1) << 32), Q_INT64_C(24000)); // the same step, modulo 2^32
+            QVERIFY(next >= -2147483648LL && next <= 2147483647LL);
+            previous = next;
+        }
+        QVERIFY(wrapped);
+        QCOMPARE(QString::fromStdString(server.single(sql).result->columns.at(0).declared), QString("int"));
+    }
+
+    // Start-up switches for an ASE whose monitoring is off, and for a login without mon_role.
+    void monitoringRefused_data()
+    {
+        QTest::addColumn<bool>("monitoring");
+        QTest::addColumn<bool>("monRole");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("error");
+        QTest::newRow("off: live table") << false << true << "select Transactions from master..monState" << 12052;
+        QTest::newRow("off: unqualified") << false << true << "select * from monEngine" << 12052;
+        QTest::newRow("off: catalogue still reads") << false << true << "select TableName from master..monTables" << 0;
+        QTest::newRow("no role: live table") << true << false << "select Transactions from master..monState" << 10353;
+        QTest::newRow("no role: catalogue") << true << false << "select TableName from master..monTables" << 10353;
+        QTest::newRow("no role: not a mon table") << true << false << "select @@spid" << 0;
+    }
+    void monitoringRefused()
+    {
+        QFETCH(bool, monitoring);
+        QFETCH(bool, monRole);
+        QFETCH(QString, statement);
+        QFETCH(int, error);
+        simserver::EngineOptions options;
+        options.persona = Persona::Ase;
+        options.monitoring = monitoring;
+        options.monRole = monRole;
+        Server server(options);
+        const auto outcome = server.single(statement);
+        QCOMPARE(outcome.error ? outcome.error->number : 0, error);
+        if (error == 12052)
+            QVERIFY(outcome.error->message.find("'enable monitoring'") != std::string::npos);
+        if (error == 10353)
+            QVERIFY(outcome.error->message.find("'mon_role'") != std::string::npos);
+    }
 };
 
 QUINTARO_TEST(EngineCatalogueTest)

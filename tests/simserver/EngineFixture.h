@@ -47,8 +47,11 @@ inline QString errorText(const simserver::StatementOutcome &outcome)
 
 struct Server {
     explicit Server(simserver::Persona persona, bool deterministic = false, std::string logFile = {})
-        : engine(simserver::EngineOptions{persona, {}, std::move(logFile), deterministic}),
-          session(engine.openSession(42, "sa", "master"))
+        : Server(simserver::EngineOptions{persona, {}, std::move(logFile), deterministic})
+    {
+    }
+    explicit Server(const simserver::EngineOptions &options)
+        : engine(options), session(engine.openSession(42, "sa", "master"))
     {
     }
 

@@ -71,6 +71,17 @@ void RecordingRelay::relay()
     ::close(client);
 }
 
+QByteArray RecordingRelay::clientBytes()
+{
+    if (thread_.joinable())
+        thread_.join();
+    QByteArray sent;
+    for (const Chunk &chunk : chunks_)
+        if (chunk.fromClient)
+            sent += chunk.bytes;
+    return sent;
+}
+
 QByteArray RecordingRelay::text2pcapInput()
 {
     if (thread_.joinable())

@@ -18,6 +18,8 @@ public:
     // Waits until the client has gone, then returns the session as text2pcap reads it with -D:
     // "O" before what the client sent, "I" before what the server sent.
     QByteArray text2pcapInput();
+    // Waits until the client has gone, then returns everything the client sent, in order.
+    QByteArray clientBytes();
 
 private:
     struct Chunk {

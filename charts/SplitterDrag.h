@@ -12,9 +12,9 @@ class QSplitter;
 // that leaves the minimum to the fill pane; with snap, a size at or below the minimum becomes
 // 0. Sizes set in code are not bound by the minimum. Without opaque resize the drag shows
 // where the handle will go and sizes change on release.
-class TSplitterDrag : public QObject {
+class SplitterDrag : public QObject {
 public:
-    TSplitterDrag(QSplitter *splitter, int minimumSize, bool snap);
+    SplitterDrag(QSplitter *splitter, int minimumSize, bool snap);
 
     // The size a drag of `distance` toward the fill pane gives a pane of `startSize`.
     static int draggedSize(int startSize, int fillSize, int distance, int minimumSize, bool snap);

@@ -1,34 +1,42 @@
-#include "TQtDialogs.h"
+#include "QtDialogs.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
-void TQtDialogs::showError(QWidget *owner, const QString &text)
+void QtDialogs::showError(QWidget *owner, const QString &text)
 {
     QMessageBox::critical(owner, QStringLiteral("Error"), text, QMessageBox::Ok);
 }
 
-void TQtDialogs::showInformation(QWidget *owner, const QString &text)
+void QtDialogs::showInformation(QWidget *owner, const QString &text)
 {
     QMessageBox::information(owner, QStringLiteral("Information"), text, QMessageBox::Ok);
 }
 
-bool TQtDialogs::askYesNo(QWidget *owner, const QString &text)
+bool QtDialogs::askYesNo(QWidget *owner, const QString &text)
 {
     return QMessageBox::question(owner, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
 }
 
-QString TQtDialogs::chooseOpenFile(QWidget *owner)
+QString QtDialogs::chooseOpenFile(QWidget *owner)
 {
-    const QString name = QFileDialog::getOpenFileName(owner, {}, lastOpenFile_);
+    // The chosen name need not exist: the reader that asked reports a missing file its own way.
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!lastOpenFile_.isEmpty())
+        dialog.selectFile(lastOpenFile_);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString name = dialog.selectedFiles().constFirst();
     if (!name.isEmpty())
         lastOpenFile_ = name;
     return name;
 }
 
-QString TQtDialogs::chooseSaveFile(QWidget *owner)
+QString QtDialogs::chooseSaveFile(QWidget *owner)
 {
     const QString name = QFileDialog::getSaveFileName(owner, {}, lastSaveFile_, {}, nullptr,
                                                       QFileDialog::DontConfirmOverwrite);
@@ -37,7 +45,7 @@ QString TQtDialogs::chooseSaveFile(QWidget *owner)
     return name;
 }
 
-std::optional<QColor> TQtDialogs::chooseColor(QWidget *owner)
+std::optional<QColor> QtDialogs::chooseColor(QWidget *owner)
 {
     const QColor color = QColorDialog::getColor(lastColor_, owner);
     if (!color.isValid())

@@ -1,11 +1,11 @@
-#include "TSplitterDrag.h"
+#include "SplitterDrag.h"
 
 #include <QMouseEvent>
 #include <QRubberBand>
 #include <QSplitter>
 #include <algorithm>
 
-TSplitterDrag::TSplitterDrag(QSplitter *splitter, int minimumSize, bool snap)
+SplitterDrag::SplitterDrag(QSplitter *splitter, int minimumSize, bool snap)
     : QObject(splitter), splitter_(splitter), minimumSize_(minimumSize), snap_(snap),
       // Beside the splitter, not in it: a splitter takes every child widget for a pane.
       feedback_(new QRubberBand(QRubberBand::Line, splitter->parentWidget()))
@@ -18,19 +18,19 @@ TSplitterDrag::TSplitterDrag(QSplitter *splitter, int minimumSize, bool snap)
     splitter->setCollapsible(0, false);
 }
 
-int TSplitterDrag::draggedSize(int startSize, int fillSize, int distance, int minimumSize, bool snap)
+int SplitterDrag::draggedSize(int startSize, int fillSize, int distance, int minimumSize, bool snap)
 {
     const int largest = std::max(startSize, startSize + fillSize - minimumSize);
     const int size = std::max(minimumSize, std::min(startSize + distance, largest));
     return snap && size <= minimumSize ? 0 : size;
 }
 
-int TSplitterDrag::along(const QPointF &point) const
+int SplitterDrag::along(const QPointF &point) const
 {
     return qRound(splitter_->orientation() == Qt::Horizontal ? point.x() : point.y());
 }
 
-bool TSplitterDrag::eventFilter(QObject *watched, QEvent *event)
+bool SplitterDrag::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
@@ -63,7 +63,7 @@ bool TSplitterDrag::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-void TSplitterDrag::follow(int size)
+void SplitterDrag::follow(int size)
 {
     if (splitter_->opaqueResize()) {
         apply(size);
@@ -80,7 +80,7 @@ void TSplitterDrag::follow(int size)
     feedback_->show();
 }
 
-void TSplitterDrag::apply(int size)
+void SplitterDrag::apply(int size)
 {
     QList<int> sizes = startSizes_;
     sizes[0] -= size - sizes[handleIndex_];

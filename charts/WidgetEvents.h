@@ -5,11 +5,11 @@
 class QWidget;
 
 // Turns a plain widget's resizes and clicks into signals, for widgets that have none.
-class TWidgetEvents : public QObject {
+class WidgetEvents : public QObject {
     Q_OBJECT
 public:
     // The watcher of `widget`, made on first use and owned by the widget.
-    static TWidgetEvents *of(QWidget *widget);
+    static WidgetEvents *of(QWidget *widget);
 
 signals:
     // Sent once the widget has its new size, before its layout places its children.
@@ -21,5 +21,5 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit TWidgetEvents(QWidget *widget);
+    explicit WidgetEvents(QWidget *widget);
 };

@@ -3,7 +3,7 @@
 #include "TDialogs.h"
 
 // The real dialogs; each file dialog and the colour dialog keep their memory between uses.
-class TQtDialogs : public TDialogs {
+class QtDialogs : public TDialogs {
 public:
     void showError(QWidget *owner, const QString &text) override;
     void showInformation(QWidget *owner, const QString &text) override;

@@ -6,7 +6,7 @@ class QWidget;
 
 // The containers of the chart area that the layout actions size: two columns side by side,
 // each a fill pane over two panes docked to its bottom.
-struct TChartArea {
+struct ChartArea {
     QSplitter *columns;      // paChartsLeft | splitHor | paChartsRight
     QWidget *paChartsLeft;
     QWidget *paChartsRight;

@@ -1,21 +1,21 @@
-#include "TWidgetEvents.h"
+#include "WidgetEvents.h"
 
 #include <QMouseEvent>
 #include <QWidget>
 
-TWidgetEvents::TWidgetEvents(QWidget *widget) : QObject(widget)
+WidgetEvents::WidgetEvents(QWidget *widget) : QObject(widget)
 {
     widget->installEventFilter(this);
 }
 
-TWidgetEvents *TWidgetEvents::of(QWidget *widget)
+WidgetEvents *WidgetEvents::of(QWidget *widget)
 {
-    if (auto *existing = widget->findChild<TWidgetEvents *>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto *existing = widget->findChild<WidgetEvents *>(QString(), Qt::FindDirectChildrenOnly))
         return existing;
-    return new TWidgetEvents(widget);
+    return new WidgetEvents(widget);
 }
 
-bool TWidgetEvents::eventFilter(QObject *watched, QEvent *event)
+bool WidgetEvents::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize) {
         emit resized();
