@@ -32,7 +32,7 @@ public:
     };
     using RequestId = quint64;
 
-    // A login is given TConnection::loginTimeoutSeconds; a statement the driver's query
+    // A login is given TConnection::loginTimeoutSeconds(); a statement the driver's query
     // time-out, after which the driver cancels it, and a little more for the cancel to come back.
     enum class Deadline { Login, Query };
 
