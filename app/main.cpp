@@ -1,16 +1,9 @@
 #include "CommandLine.h"
-#include "TApplication.h"
-#include "paMonSettings.h"
+#include "WindowProgram.h"
 
 int main(int argc, char **argv)
 {
     if (const std::optional<int> exitCode = answerCommandLine(argc, argv))
         return *exitCode;
-    // Created before the window and destroyed after it.
-    QStringList vScratchList;
-    TApplication application(argc, argv);
-    TfmMonSettings fmMonSettings(vScratchList);
-    fmMonSettings.show();
-    fmMonSettings.activateWindow();
-    return application.exec();
+    return WindowProgram::run(argc, argv);
 }

@@ -1,59 +1,198 @@
 #include "ConnectionWorker.h"
 
+#include "CallBreaker.h"
 #include "DatabaseError.h"
 #include "TConnection.h"
 #include "TQuery.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <pthread.h>
+#include <set>
+#include <thread>
+
+using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int millisecondsPerSecond = 1000;
-// The driver cancels a statement at the query time-out; this long after it the window stops
-// waiting for the cancel to come back.
-constexpr int cancelGraceSeconds = 5;
+// The driver cancels a statement at its query time-out; the cancel normally comes back in
+// milliseconds. The call is ended this long after the time-out (at most), and always before
+// the driver's second time-out, at twice it: from there on FreeTDS no longer waits on the
+// socket, and breaking the socket could not end the call.
+constexpr std::chrono::milliseconds longestCancelGrace = 5s;
+// How long past a deadline the owner still waits for an ended call to come back.
+constexpr std::chrono::milliseconds backstopMargin = 5s;
 
-int deadlineSeconds(ConnectionWorker::Deadline deadline)
+// Whole seconds from ten on, tenths below.
+QString secondsText(qint64 milliseconds)
 {
-    return deadline == ConnectionWorker::Deadline::Login ? TConnection::loginTimeoutSeconds
-                                                         : TConnection::queryTimeoutSeconds() + cancelGraceSeconds;
+    if (milliseconds >= 9950)
+        return QString::number((milliseconds + 500) / 1000);
+    const qint64 tenths = (milliseconds + 50) / 100;
+    return tenths % 10 == 0 ? QString::number(tenths / 10) : QString::number(double(tenths) / 10.0, 'f', 1);
 }
+
+QString deadlineText(ConnectionWorker::Deadline deadline, qint64 waitedMs)
+{
+    return (deadline == ConnectionWorker::Deadline::Login
+                ? QStringLiteral("Login timeout expired: the server did not answer within %1 s")
+                : QStringLiteral("Query timeout expired: the server did not answer within %1 s"))
+        .arg(secondsText(waitedMs));
+}
+
+// Breaks the calls whose deadline has passed, on a thread of its own, so that neither a busy
+// owner thread nor the stuck thread itself can delay it.
+class DeadlineKeeper {
+public:
+    static DeadlineKeeper &instance()
+    {
+        // Never destroyed: a call may still be armed when the program ends.
+        static DeadlineKeeper *keeper = new DeadlineKeeper;
+        return *keeper;
+    }
+
+    quint64 arm(std::shared_ptr<CallBreaker> breaker, std::chrono::milliseconds after)
+    {
+        std::lock_guard locked(lock_);
+        const quint64 id = ++lastId_;
+        armed_.emplace(id, Armed{std::move(breaker), std::chrono::steady_clock::now() + after});
+        if (!watching_) {
+            std::thread watcher([this] { watch(); });
+            pthread_setname_np(watcher.native_handle(), "quintaro-deadln");
+            watcher.detach();
+            watching_ = true;
+        }
+        changed_.notify_one();
+        return id;
+    }
+
+    // Once this returns, the call is never broken for this arming.
+    void disarm(quint64 id)
+    {
+        std::lock_guard locked(lock_);
+        armed_.erase(id);
+    }
+
+private:
+    struct Armed {
+        std::shared_ptr<CallBreaker> breaker;
+        std::chrono::steady_clock::time_point due;
+    };
+
+    void watch()
+    {
+        std::unique_lock locked(lock_);
+        for (;;) {
+            const auto now = std::chrono::steady_clock::now();
+            auto next = std::chrono::steady_clock::time_point::max();
+            for (auto it = armed_.begin(); it != armed_.end();) {
+                if (it->second.due <= now) {
+                    it->second.breaker->breakCall();
+                    it = armed_.erase(it);
+                } else {
+                    next = std::min(next, it->second.due);
+                    ++it;
+                }
+            }
+            if (next == std::chrono::steady_clock::time_point::max())
+                changed_.wait(locked);
+            else
+                changed_.wait_until(locked, next);
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::map<quint64, Armed> armed_;
+    quint64 lastId_ = 0;
+    bool watching_ = false;
+};
 
 } // namespace
 
 // The worker's side: a thread and the connection and query created, used and destroyed on it.
-// It outlives its owner when it is stuck, and deletes itself once its thread has ended; until
-// then `owner` tells it whether anyone still listens.
+// It outlives its owner until the call it is inside has returned and its connection is closed,
+// and deletes itself once its thread has ended; until then `owner` tells it whether anyone
+// still listens.
 struct ConnectionWorker::Thread {
-    Thread(ConnectionWorker *owner, int generation, QString connectionString)
-        : owner(owner), generation(generation), connectionString(std::move(connectionString))
+    Thread(ConnectionWorker *owner) : owner(owner)
     {
+        {
+            std::lock_guard locked(everyLock());
+            every().insert(this);
+        }
         context.moveToThread(&thread);
         thread.setObjectName(QStringLiteral("quintaro-connection"));
         thread.start();
     }
 
-    // Runs on the worker's thread.
-    void run(RequestId id, Deadline deadline, const Job &job)
+    ~Thread()
     {
-        tell([id, deadline, generation = generation](ConnectionWorker &owner) {
-            if (generation == owner.generation_)
-                owner.started(id, deadline);
-        });
+        std::lock_guard locked(everyLock());
+        every().erase(this);
+    }
+
+    // Every thread not yet deleted, for the program's end.
+    static std::set<Thread *> &every()
+    {
+        static std::set<Thread *> threads;
+        return threads;
+    }
+    static std::mutex &everyLock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+
+    // Runs on the worker's thread.
+    void run(RequestId id, int requestGeneration, Deadline deadline, const Job &job)
+    {
+        // A request made before startAfresh(), or after the owner left, is of no use to anyone.
+        if (requestGeneration < generation.load() || !listened()) {
+            tell([id, requestGeneration](ConnectionWorker &owner) {
+                owner.finished(id, requestGeneration, QString(), false, false);
+            });
+            return;
+        }
         QString error;
         bool failed = false;
         bool lost = false;
+        bool wasOpen = false;
+        std::shared_ptr<CallBreaker> breaker;
+        std::chrono::milliseconds limit{};
+        QElapsedTimer clock;
         try {
-            if (!connection) {
-                connection = std::make_unique<TConnection>();
-                // A query on a closed connection opens it with the string it had last.
-                connection->setConnectionString(connectionString);
-                query = std::make_unique<TQuery>(*connection);
+            useConnectionOf(requestGeneration);
+            breaker = connection->breaker();
+            wasOpen = connection->connected();
+            limit = deadlineFor(deadline, connection->driverQueryTimeoutSeconds());
+            tell([id, deadline, limit, requestGeneration](ConnectionWorker &owner) {
+                if (requestGeneration == owner.generation_)
+                    owner.started(id, deadline, limit);
+            });
+            {
+                std::lock_guard locked(runningLock);
+                running = breaker;
             }
-            job(*connection, *query);
+            // A startAfresh() that came before `running` was set could not break this call.
+            if (requestGeneration < generation.load())
+                breaker->breakCall();
+            clock.start();
+            const quint64 armed = DeadlineKeeper::instance().arm(breaker, limit);
+            try {
+                job(*connection, *query);
+            } catch (...) {
+                DeadlineKeeper::instance().disarm(armed);
+                throw;
+            }
+            DeadlineKeeper::instance().disarm(armed);
         } catch (const DatabaseError &e) {
             failed = true;
             error = e.message();
@@ -61,21 +200,49 @@ struct ConnectionWorker::Thread {
             if (e.linkLost()) {
                 close();
                 lost = true;
+                // The driver calls a connection the server has closed an "Unknown error".
+                if (wasOpen && !(breaker && breaker->broken()))
+                    error = QStringLiteral("The server closed the connection");
             }
         } catch (const std::exception &e) {
             failed = true;
             error = QString::fromUtf8(e.what());
         }
+        {
+            std::lock_guard locked(runningLock);
+            running.reset();
+        }
+        if (breaker && breaker->broken()) {
+            // Ended at its deadline (or for startAfresh or the owner's end, where nobody
+            // listens): whatever the job had done, the connection is gone.
+            if (failed)
+                error = deadlineText(deadline, clock.elapsed());
+            lost = lost || wasOpen || (connection && connection->connected());
+            dropConnection();
+        }
         if (failed && error.isNull())
             error = QStringLiteral("");
         const bool open = connection && connection->connected();
-        const QString string = connection ? connection->connectionString() : connectionString;
-        tell([id, error, open, lost, string, generation = generation](ConnectionWorker &owner) {
-            if (generation == owner.generation_) {
-                owner.connectionString_ = string;
-                owner.finished(id, error, open, lost);
-            }
+        tell([id, requestGeneration, error, open, lost](ConnectionWorker &owner) {
+            owner.finished(id, requestGeneration, error, open, lost);
         });
+    }
+
+    // The connection a request of `requestGeneration` runs on: made afresh, with the string
+    // the last one had, when the one there is older or was broken off.
+    void useConnectionOf(int requestGeneration)
+    {
+        if (connection && connectionGeneration != requestGeneration)
+            dropConnection();
+        if (connection)
+            return;
+        connection = std::make_unique<TConnection>();
+        // A query on a closed connection opens it with the string it had last.
+        connection->setConnectionString(connectionString);
+        query = std::make_unique<TQuery>(*connection);
+        connectionGeneration = requestGeneration;
+        std::lock_guard locked(runningLock);
+        current = connection->breaker();
     }
 
     void close()
@@ -86,16 +253,50 @@ struct ConnectionWorker::Thread {
             connection->close();
     }
 
-    // Queued behind whatever runs now; the thread ends once it gets there.
+    void dropConnection()
+    {
+        if (!connection)
+            return;
+        connectionString = connection->connectionString();
+        close();
+        {
+            std::lock_guard locked(runningLock);
+            current.reset();
+        }
+        query.reset();
+        connection.reset();
+    }
+
+    // Any thread: the call running now returns at once.
+    void breakRunning()
+    {
+        std::lock_guard locked(runningLock);
+        if (running)
+            running->breakCall();
+    }
+
+    // Any thread: the running call and the open connection are both broken off, so closing
+    // the connection waits for no server either.
+    void breakAll()
+    {
+        std::lock_guard locked(runningLock);
+        if (current)
+            current->breakCall();
+        if (running)
+            running->breakCall();
+    }
+
+    // The owner leaves: the call running now is ended, requests still queued are skipped, and
+    // the connection is closed on the worker's thread, which then ends.
     void retire()
     {
         {
             QMutexLocker locked(&ownerLock);
             owner = nullptr;
         }
+        breakRunning();
         QMetaObject::invokeMethod(&context, [this] {
-            query.reset();
-            connection.reset();
+            dropConnection();
             // Handed back so that the thread that deletes it owns it.
             context.moveToThread(qApp->thread());
             thread.quit();
@@ -105,6 +306,12 @@ struct ConnectionWorker::Thread {
             thread.wait();
             delete this;
         }, Qt::QueuedConnection);
+    }
+
+    bool listened()
+    {
+        QMutexLocker locked(&ownerLock);
+        return owner != nullptr;
     }
 
     // Hands a report to the owner's thread, unless the owner has let this thread go.
@@ -118,18 +325,25 @@ struct ConnectionWorker::Thread {
 
     QMutex ownerLock;
     ConnectionWorker *owner;
-    const int generation;
-    const QString connectionString;
+    // Raised by the owner's startAfresh(); requests and connections of older ones are dropped.
+    std::atomic<int> generation{0};
     QThread thread;
     QObject context;
+    // Used on the worker's thread only.
     std::unique_ptr<TConnection> connection;
     std::unique_ptr<TQuery> query;
+    int connectionGeneration = 0;
+    QString connectionString;
+    // The breakers of the connection there is and of the call running now, for other threads.
+    std::mutex runningLock;
+    std::shared_ptr<CallBreaker> current;
+    std::shared_ptr<CallBreaker> running;
 };
 
 ConnectionWorker::ConnectionWorker(QObject *parent) : QObject(parent)
 {
-    deadline_.setSingleShot(true);
-    connect(&deadline_, &QTimer::timeout, this, &ConnectionWorker::deadlinePassed);
+    backstop_.setSingleShot(true);
+    connect(&backstop_, &QTimer::timeout, this, &ConnectionWorker::neverCameBack);
 }
 
 ConnectionWorker::~ConnectionWorker()
@@ -138,10 +352,18 @@ ConnectionWorker::~ConnectionWorker()
         thread_->retire();
 }
 
+std::chrono::milliseconds ConnectionWorker::deadlineFor(Deadline deadline, int driverQueryTimeoutSeconds)
+{
+    if (deadline == Deadline::Login)
+        return std::chrono::seconds(TConnection::loginTimeoutSeconds());
+    const std::chrono::milliseconds driver = std::chrono::seconds(std::max(driverQueryTimeoutSeconds, 1));
+    return driver + std::min(longestCancelGrace, driver / 2);
+}
+
 ConnectionWorker::Thread &ConnectionWorker::thread()
 {
     if (!thread_)
-        thread_ = new Thread(this, ++generation_, connectionString_);
+        thread_ = new Thread(this);
     return *thread_;
 }
 
@@ -151,9 +373,10 @@ ConnectionWorker::RequestId ConnectionWorker::post(Deadline deadline, Job job, D
     pending_.push_back({id, std::move(done)});
     ++inFlight_;
     Thread &worker = thread();
-    QMetaObject::invokeMethod(&worker.context, [&worker, id, deadline, job = std::move(job)] {
-        worker.run(id, deadline, job);
-    });
+    QMetaObject::invokeMethod(&worker.context,
+                              [&worker, id, generation = generation_, deadline, job = std::move(job)] {
+                                  worker.run(id, generation, deadline, job);
+                              });
     return id;
 }
 
@@ -169,30 +392,35 @@ bool ConnectionWorker::isPending(RequestId id) const
 
 void ConnectionWorker::startAfresh()
 {
-    deadline_.stop();
+    backstop_.stop();
     pending_.clear();
-    if (thread_)
-        thread_->retire();
-    thread_ = nullptr;
-    inFlight_ = 0;
     runningId_ = 0;
+    lostLink_ = lostLink_ || connected_;
     connected_ = false;
+    ++generation_;
+    if (thread_) {
+        thread_->generation.store(generation_);
+        thread_->breakRunning();
+    }
 }
 
-void ConnectionWorker::started(RequestId id, Deadline deadline)
+void ConnectionWorker::started(RequestId id, Deadline deadline, std::chrono::milliseconds limit)
 {
     runningId_ = id;
     runningDeadline_ = deadline;
-    deadline_.start(deadlineSeconds(deadline) * millisecondsPerSecond);
+    runningSince_.start();
+    backstop_.start(limit + backstopMargin);
 }
 
-void ConnectionWorker::finished(RequestId id, const QString &error, bool connected, bool lost)
+void ConnectionWorker::finished(RequestId id, int generation, const QString &error, bool connected, bool lost)
 {
+    --inFlight_;
+    if (generation != generation_)
+        return;
     if (id == runningId_) {
-        deadline_.stop();
+        backstop_.stop();
         runningId_ = 0;
     }
-    --inFlight_;
     connected_ = connected;
     lostLink_ = (lostLink_ || lost) && !connected;
     const auto request = std::find_if(pending_.begin(), pending_.end(),
@@ -204,17 +432,25 @@ void ConnectionWorker::finished(RequestId id, const QString &error, bool connect
     done(error, true);
 }
 
-void ConnectionWorker::deadlinePassed()
+void ConnectionWorker::neverCameBack()
 {
-    const QString error = runningDeadline_ == Deadline::Login
-                              ? QStringLiteral("Login timeout expired: the server did not answer within %1 s")
-                                    .arg(TConnection::loginTimeoutSeconds)
-                              : QStringLiteral("Query timeout expired: the server did not answer within %1 s")
-                                    .arg(TConnection::queryTimeoutSeconds());
+    // The call was broken off at its deadline but the driver has not let go of it: the owner
+    // hears of the time-out now, and the requests it makes from here on wait for that call.
+    const QString error = deadlineText(runningDeadline_, runningSince_.elapsed());
     const std::vector<Pending> failed = std::move(pending_);
-    const bool wasConnected = connected_;
     startAfresh();
-    lostLink_ = lostLink_ || wasConnected;
     for (const Pending &request : failed)
         request.done(error, false);
+}
+
+bool ConnectionWorker::endAll(std::chrono::milliseconds within)
+{
+    const QDeadlineTimer deadline(within);
+    std::lock_guard locked(Thread::everyLock());
+    for (Thread *thread : Thread::every())
+        thread->breakAll();
+    bool allEnded = true;
+    for (Thread *thread : Thread::every())
+        allEnded = thread->thread.wait(deadline) && allEnded;
+    return allEnded;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -12,15 +14,16 @@ class TQuery;
 // One server connection living on a thread of its own, so that no server, however slow or
 // silent, holds the window. Requests run there one after the other; each one's outcome comes
 // back to the owner's thread, where its continuation runs, unless the request was abandoned.
-// A request that outlives its deadline is failed with a time-out and its thread is cut loose:
-// whatever the driver is stuck in, the window never waits for it and the connection is never
-// used again; the next request gets a fresh thread and a closed connection with the same string.
+// A request that outlives its deadline is ended: the call it is inside in the driver is broken
+// off (the connection's socket is shut down), so its thread returns, the connection is closed
+// and freed there, and the request fails with a time-out. A worker has one thread for its
+// whole life: a request never runs beside another, and one made while a call is being ended
+// waits for that end.
 class ConnectionWorker : public QObject {
     Q_OBJECT
 public:
     // What a request gets back: what its job wrote into the value (read up to a failure), or
-    // the error the server, the driver or the deadline gave. A request that ran out of time
-    // leaves the value as it was made: its job may still be writing into its own.
+    // the error the server, the driver or the deadline gave.
     template <class Value>
     struct Reply {
         Value value{};
@@ -29,12 +32,13 @@ public:
     };
     using RequestId = quint64;
 
-    // A login waits at most TConnection::loginTimeoutSeconds; a statement its query time-out
-    // and a few seconds more for the driver's own cancel to come back.
+    // A login is given TConnection::loginTimeoutSeconds(); a statement the driver's query
+    // time-out, after which the driver cancels it, and a little more for the cancel to come back.
     enum class Deadline { Login, Query };
 
     explicit ConnectionWorker(QObject *parent = nullptr);
-    // Never waits for the thread: a worker stuck in the driver is left to the operating system.
+    // Never waits for the thread: the call it is inside is ended, and the thread closes the
+    // connection and ends on its own.
     ~ConnectionWorker() override;
 
     // Runs job(connection, query, value) on the worker's thread. The deadline starts when the
@@ -69,24 +73,35 @@ public:
     // owner's thread from what the worker last reported.
     bool connected() const { return connected_; }
     // The connection was open until the server or the network dropped it, or until a deadline
-    // cut it loose: the next statement on it logs in again with the same string.
+    // ended it: the next statement on it logs in again with the same string.
     bool lostLink() const { return lostLink_; }
 
-    // The next request starts on a new thread with a closed connection; this one's requests
-    // are abandoned and its thread, stuck or not, is left to finish on its own.
+    // The call running now is ended and this worker's requests are dropped; the next request
+    // runs, once that call has returned, on a new connection with the same string.
     void startAfresh();
+
+    // How long a request of this kind may take when the driver cancels statements after
+    // `driverQueryTimeoutSeconds`.
+    static std::chrono::milliseconds deadlineFor(Deadline deadline, int driverQueryTimeoutSeconds);
+
+    // For the program's end, once the owners are gone: every worker thread's call and
+    // connection is ended and the threads are waited for, at most `within`. False when a thread
+    // is still inside the driver; then nothing may clean up after it (no Qt SQL clean-up, no
+    // static destructors), so the program must leave with _Exit.
+    static bool endAll(std::chrono::milliseconds within);
 
 private:
     struct Thread;
     using Job = std::function<void(TConnection &, TQuery &)>;
-    // Called with the job's error (null for none); jobEnded is false when the deadline failed it.
+    // Called with the job's error (null for none); jobEnded is false when the job never came
+    // back after its deadline and the owner stopped waiting for it.
     using Done = std::function<void(const QString &error, bool jobEnded)>;
 
     RequestId post(Deadline deadline, Job job, Done done);
     Thread &thread();
-    void started(RequestId id, Deadline deadline);
-    void finished(RequestId id, const QString &error, bool connected, bool lost);
-    void deadlinePassed();
+    void started(RequestId id, Deadline deadline, std::chrono::milliseconds limit);
+    void finished(RequestId id, int generation, const QString &error, bool connected, bool lost);
+    void neverCameBack();
 
     Thread *thread_ = nullptr;
     RequestId lastId_ = 0;
@@ -95,10 +110,12 @@ private:
     bool connected_ = false;
     bool lostLink_ = false;
     Deadline runningDeadline_ = Deadline::Query;
+    QElapsedTimer runningSince_;
+    // Requests made before the last startAfresh() carry an older generation; their outcome
+    // tells nothing about the connection the next request gets.
     int generation_ = 0;
-    // The connection's string as the last finished request left it, for a fresh thread.
-    QString connectionString_;
-    QTimer deadline_;
+    // Fires only when a job has not come back well after its call was ended.
+    QTimer backstop_;
     struct Pending {
         RequestId id;
         Done done;

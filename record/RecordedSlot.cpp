@@ -105,11 +105,13 @@ void RecordedSlot::sampleEnded(const QString &)
         lastNumber_ = number;
     }
     writeFiles();
-    if (phase_ == Phase::Failed)
+    // A failure is followed by a login before the first sample comes again.
+    if (phase_ == Phase::Failed || failedSinceSample_)
         log(QStringLiteral("sampling again"));
     else if (phase_ == Phase::Waiting)
         log(QStringLiteral("the server answers again"));
     phase_ = Phase::Sampling;
+    failedSinceSample_ = false;
     lastFailure_.clear();
     retryMs_ = firstRetryMs;
 }
@@ -122,6 +124,7 @@ void RecordedSlot::failed(SlotFailure, const QString &reason)
         log(QStringLiteral("failed: ") + text +
             QStringLiteral(" (trying again, waiting up to %1 s between tries)").arg(longestRetryMs / 1000));
     phase_ = Phase::Failed;
+    failedSinceSample_ = true;
     lastFailure_ = text;
     retry_.start(retryMs_);
     retryMs_ = std::min(retryMs_ * 2, longestRetryMs);

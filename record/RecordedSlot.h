@@ -69,6 +69,7 @@ private:
     int retryMs_ = firstRetryMs;
     Phase phase_ = Phase::Starting;
     bool everConnected_ = false;
+    bool failedSinceSample_ = false;
     QString lastFailure_;
     bool writeFailing_ = false;
 };

@@ -1,29 +1,37 @@
 #include "TConnection.h"
 
+#include "CallBreaker.h"
 #include "DatabaseError.h"
 #include "OdbcDiagnostics.h"
 #include "OleDbConnectionString.h"
 
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 #include <sqlext.h>
 #include <sqlucode.h>
 
 namespace {
 
 constexpr int defaultQueryTimeoutSeconds = 60;
+constexpr int defaultLoginTimeoutSeconds = 10;
+// The driver's own login time-out comes this long after the caller's deadline.
+constexpr int driverLoginMarginSeconds = 20;
 
-bool namesQueryTimeout(const QString &odbc)
+// The Timeout= the string names itself, if any.
+std::optional<int> namedQueryTimeout(const QString &odbc)
 {
     const QStringList pairs = odbc.split(u';');
-    return std::any_of(pairs.begin(), pairs.end(), [](const QString &pair) {
-        return pair.section(u'=', 0, 0).trimmed().compare(u"Timeout", Qt::CaseInsensitive) == 0;
-    });
+    for (const QString &pair : pairs) {
+        if (pair.section(u'=', 0, 0).trimmed().compare(u"Timeout", Qt::CaseInsensitive) == 0)
+            return pair.section(u'=', 1).trimmed().toInt();
+    }
+    return std::nullopt;
 }
 
 QString withQueryTimeout(const QString &odbc)
 {
-    if (namesQueryTimeout(odbc))
+    if (namedQueryTimeout(odbc))
         return odbc;
     return odbc + (odbc.endsWith(u';') || odbc.isEmpty() ? QString() : QStringLiteral(";"))
            + QStringLiteral("Timeout=%1").arg(TConnection::queryTimeoutSeconds());
@@ -47,6 +55,13 @@ QString driverConnectString(const OdbcLogin &login)
 
 } // namespace
 
+int TConnection::loginTimeoutSeconds()
+{
+    bool whole = false;
+    const int seconds = qEnvironmentVariableIntValue("QUINTARO_LOGIN_TIMEOUT", &whole);
+    return whole && seconds > 0 ? seconds : defaultLoginTimeoutSeconds;
+}
+
 int TConnection::queryTimeoutSeconds()
 {
     bool whole = false;
@@ -54,7 +69,9 @@ int TConnection::queryTimeoutSeconds()
     return whole && seconds > 0 ? seconds : defaultQueryTimeoutSeconds;
 }
 
-TConnection::TConnection() = default;
+TConnection::TConnection() : breaker_(std::make_shared<CallBreaker>())
+{
+}
 
 TConnection::~TConnection()
 {
@@ -70,6 +87,9 @@ void TConnection::open()
 {
     close();
     const QString odbc = driverConnectString(OleDbConnectionString(oleDbString_).toOdbcLogin());
+    // Timeout=0 has the driver wait for ever; the caller's deadline then keeps to the default.
+    const int named = namedQueryTimeout(odbc).value_or(0);
+    driverQueryTimeout_ = named > 0 ? named : queryTimeoutSeconds();
     SQLHENV env = SQL_NULL_HENV;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
         throw DatabaseError(QStringLiteral("The ODBC driver manager (unixODBC) could not be started"));
@@ -82,16 +102,21 @@ void TConnection::open()
         throw DatabaseError(message);
     }
     dbc_ = dbc;
-    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeoutSeconds)), 0);
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeoutSeconds() + driverLoginMarginSeconds)), 0);
     static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's SQLWCHAR is UTF-16");
-    const SQLRETURN rc =
-        SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR *>(const_cast<ushort *>(odbc.utf16())),
-                          SQLSMALLINT(odbc.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    SQLRETURN rc = SQL_ERROR;
+    {
+        const CallBreaker::Login watched(*breaker_);
+        rc = SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR *>(const_cast<ushort *>(odbc.utf16())),
+                               SQLSMALLINT(odbc.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    }
     if (!SQL_SUCCEEDED(rc)) {
         QString message = OdbcDiagnostics::messages(SQL_HANDLE_DBC, dbc);
         if (message.isEmpty())
             message = OdbcDiagnostics::messages(SQL_HANDLE_ENV, env);
         freeHandles();
+        breaker_->release();
         throw DatabaseError(message.isEmpty() ? QStringLiteral("The ODBC driver refused the login") : message);
     }
     connected_ = true;
@@ -104,6 +129,7 @@ void TConnection::close()
         SQLDisconnect(static_cast<SQLHDBC>(dbc_));
     connected_ = false;
     freeHandles();
+    breaker_->release();
 }
 
 void TConnection::freeHandles()

@@ -11,7 +11,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -117,7 +122,66 @@ private slots:
         QVERIFY2(slot.sbStatus->panelText(1).startsWith("Brrr... "), qPrintable(slot.sbStatus->panelText(1)));
     }
 
-    // Closing the window while the driver is stuck in a login leaves that thread behind.
+    // The program itself, its six slots sampling at 1 s with auto-save, ended by its stop file
+    // while every slot has a statement out to a stopped server (SIGSTOP): it ends at once, with
+    // code 0, and every auto-saved file is whole.
+    void programEndsCleanlyWithStatementsOutOnAStoppedServer()
+    {
+        QTemporaryDir dir;
+        const QString program = QDir(dir.path()).filePath("quintaro_exit_child");
+        QVERIFY(QFile::copy(QUINTARO_EXIT_CHILD, program));
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("HOME", dir.path());
+        process.setProcessEnvironment(environment);
+        process.start(program, {serverDsn_, dir.path()});
+        QVERIFY(process.waitForStarted());
+        const auto savedLines = [&dir](int slot) {
+            QFile file(QDir(dir.path()).filePath(QString("slot%1.csv").arg(slot)));
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return bytes.count('\n') - bytes.count("Date,");
+        };
+        for (int slot = 1; slot <= TfmMonSettings::slotCount; ++slot)
+            QTRY_VERIFY_WITH_TIMEOUT(savedLines(slot) >= 2, 20000);
+
+        server_->pause();
+        // Every slot's next statement goes out within its 1 s interval and stays out.
+        QTest::qWait(2000);
+        QCOMPARE(process.state(), QProcess::Running);
+        QElapsedTimer clock;
+        clock.start();
+        QFile stop(program + ".out");
+        QVERIFY(stop.open(QIODevice::WriteOnly));
+        stop.close();
+        const bool ended = process.waitForFinished(10000);
+        const qint64 took = clock.elapsed();
+        server_->resume();
+        QVERIFY2(ended, qPrintable(process.readAllStandardError()));
+        // The stop file is looked for once a second.
+        QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        // The program's own locale writes the time; the value is the server's whole number.
+        const QRegularExpression line(R"(^\S+ \S+,\d+$)");
+        for (int slot = 1; slot <= TfmMonSettings::slotCount; ++slot) {
+            QFile file(QDir(dir.path()).filePath(QString("slot%1.csv").arg(slot)));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QVERIFY2(bytes.startsWith("Date,") && bytes.endsWith("\r\n"), bytes.constData());
+            // Saves before the first sample write a heading each; the samples follow the last.
+            QStringList lines = QString::fromLatin1(bytes).split("\r\n", Qt::SkipEmptyParts);
+            while (lines.size() > 1 && lines.first().startsWith("Date,") && lines[1].startsWith("Date,"))
+                lines.removeFirst();
+            lines.removeFirst();
+            QVERIFY(lines.size() >= 2);
+            for (const QString &pair : lines)
+                QVERIFY2(line.match(pair).hasMatch(), qPrintable(pair));
+        }
+    }
+
+    // Closing the window while the driver is stuck in a login does not wait for it.
     void closingDoesNotWaitForAStuckLogin()
     {
         auto w = std::make_unique<WindowUnderTest>();

@@ -1,10 +1,15 @@
+#include "CallBreaker.h"
 #include "ConnectionSettings.h"
 #include "ConnectionWorker.h"
+#include "ProcessCounts.h"
 #include "ServerTestCase.h"
+#include "SilentServer.h"
 #include "TConnection.h"
 #include "TQuery.h"
 #include "TestRegistry.h"
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
 #include <optional>
 
@@ -45,18 +50,33 @@ void login(ConnectionWorker &worker, const QString &connectionString, QStringLis
 } // namespace
 
 // The worker's promises to its owner: answers in order and on the owner's thread, abandoned
-// answers never delivered, a fresh thread that reaches the server as the old one did, and a
-// dropped link that the next statement opens again.
+// answers never delivered, a fresh connection that reaches the server as the old one did, a
+// dropped link that the next statement opens again, and a call past its deadline ended so
+// that nothing of it stays behind.
 class ConnectionWorkerTest : public ServerTestCase {
     Q_OBJECT
 
+    SilentServer silent_;
     QString connectionString_;
+    QString silentString_;
 
 private slots:
     void initTestCase()
     {
         ServerTestCase::initTestCase();
         connectionString_ = ConnectionSettings{server_->dsn, "master", "sa", "", true}.connectionString();
+        QVERIFY(silent_.isListening());
+        const QString silentDsn = OdbcSandbox::uniqueDsnName(QStringLiteral("silent"));
+        sandbox_->addDsn(silentDsn, silent_.port(), QStringLiteral("5.0"));
+        silentString_ = ConnectionSettings{silentDsn, "master", "sa", "", true}.connectionString();
+    }
+
+    // A failed case must not leave the server asleep or the short deadlines on.
+    void cleanup()
+    {
+        server_->resume();
+        qunsetenv("QUINTARO_LOGIN_TIMEOUT");
+        qunsetenv("QUINTARO_QUERY_TIMEOUT");
     }
 
     void answersInOrderAbandonedOnesDropped()
@@ -77,21 +97,106 @@ private slots:
         QVERIFY(worker.connected());
     }
 
-    void freshThreadKeepsTheConnectionString()
+    void freshConnectionKeepsTheConnectionString()
     {
         ConnectionWorker worker;
         QStringList answers;
         login(worker, connectionString_, answers);
-        ask(worker, "waitfor delay '00:00:02' select V=1", answers);
+        ask(worker, "waitfor delay '00:00:05' select V=1", answers);
         QTRY_COMPARE(answers, QStringList{"open"});
-        // Cut loose while its statement runs: that answer never comes.
+        QTest::qWait(200);
+        // Ended while its statement runs: that answer never comes, and the next request does
+        // not wait the five seconds out.
+        QElapsedTimer clock;
+        clock.start();
         worker.startAfresh();
-        QVERIFY(!worker.busy());
         QVERIFY(!worker.connected());
         ask(worker, "select V=2", answers); // logs in again with the string it had
         QTRY_VERIFY_WITH_TIMEOUT(!worker.busy(), 10000);
-        QTest::qWait(2500);
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(answers, (QStringList{"open", "2"}));
+        QVERIFY(worker.connected());
+    }
+
+    // Logins to a port that accepts and never answers (TDS 5.0, where FreeTDS itself never
+    // gives up) end at their deadline and leave no thread, descriptor or socket behind, on the
+    // same worker and on workers destroyed meanwhile; a retry made while a login is out waits
+    // for its end on the same thread instead of adding one.
+    void loginDeadlinesLeaveNothingBehind()
+    {
+        QVERIFY(CallBreaker::available());
+        qputenv("QUINTARO_LOGIN_TIMEOUT", "1");
+        // The time waited: the deadline, and a little more on a busy machine.
+        const QRegularExpression deadline(R"(^error: Login timeout expired: the server did not answer within 1(\.\d)? s$)");
+        QStringList answers;
+        {
+            // The driver is loaded and the deadline thread started once for the process.
+            ConnectionWorker first;
+            login(first, silentString_, answers);
+            QTRY_VERIFY_WITH_TIMEOUT(!first.busy(), 5000);
+        }
+        QTest::qWait(100);
+        const ProcessCounts before = ProcessCounts::now();
+
+        ConnectionWorker worker;
+        for (int n = 0; n < 3; ++n) {
+            login(worker, silentString_, answers);
+            login(worker, silentString_, answers); // a retry while the first is out
+            QTest::qWait(300);
+            const ProcessCounts during = ProcessCounts::now();
+            QCOMPARE(during.threads, before.threads + 1);
+            QTRY_VERIFY_WITH_TIMEOUT(!worker.busy(), 5000);
+        }
+        for (int n = 0; n < 3; ++n) {
+            auto gone = std::make_unique<ConnectionWorker>();
+            login(*gone, silentString_, answers);
+            QTest::qWait(300);
+            gone.reset(); // its login is ended, not left running
+        }
+        // The worker that lives on holds its thread and that thread's event descriptor, no more.
+        const ProcessCounts workerAlive{before.threads + 1, before.descriptors + 1};
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessCounts::now().text(), workerAlive.text(), 5000);
+        QCOMPARE(answers.size(), 7);
+        for (const QString &answer : answers)
+            QVERIFY2(deadline.match(answer).hasMatch(), qPrintable(answer));
+    }
+
+    // A statement to a stopped server (SIGSTOP) is ended at its deadline, which the text
+    // names as waited; once the server wakes, the next statement logs in again and is answered.
+    void statementToAStoppedServerIsEndedAndTheNextOneAnswered()
+    {
+        qputenv("QUINTARO_QUERY_TIMEOUT", "1");
+        ConnectionWorker worker;
+        QStringList answers;
+        login(worker, connectionString_, answers);
+        ask(worker, "select V=1", answers);
+        QTRY_VERIFY_WITH_TIMEOUT(!worker.busy(), 5000);
+        QTest::qWait(100);
+        const ProcessCounts before = ProcessCounts::now();
+
+        server_->pause();
+        QElapsedTimer clock;
+        clock.start();
+        ask(worker, "select V=2", answers);
+        QTRY_VERIFY_WITH_TIMEOUT(!worker.busy(), 10000);
+        // The driver cancels at 1 s; the cancel is not answered either, and at 1.5 s the call ends.
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(QRegularExpression(R"(^error: Query timeout expired: the server did not answer within 1\.[5-9] s$)")
+                     .match(answers.value(2))
+                     .hasMatch(),
+                 qPrintable(answers.value(2)));
+        QVERIFY(!worker.connected());
+        QVERIFY(worker.lostLink());
+        // Its socket and the driver's own descriptors are closed.
+        QVERIFY2(ProcessCounts::now().descriptors < before.descriptors, qPrintable(ProcessCounts::now().text()));
+        QCOMPARE(ProcessCounts::now().threads, before.threads);
+
+        server_->resume();
+        ask(worker, "select V=3", answers);
+        QTRY_VERIFY_WITH_TIMEOUT(!worker.busy(), 5000);
+        QCOMPARE(answers, (QStringList{"open", "1", answers.value(2), "3"}));
+        QVERIFY(worker.connected());
+        QCOMPARE(ProcessCounts::now().text(), before.text());
     }
 
     void lostLinkIsClosedAndReopenedByTheNextStatement()
@@ -110,7 +215,7 @@ private slots:
         ask(worker, "select V=3", answers);
         QTRY_VERIFY(!worker.busy());
         QCOMPARE(answers.size(), 4);
-        QVERIFY2(answers[2].startsWith("error: "), qPrintable(answers[2]));
+        QCOMPARE(answers[2], QString("error: The server closed the connection"));
         QCOMPARE(answers[3], QString("3"));
         QVERIFY(worker.connected());
         QVERIFY(!worker.lostLink());

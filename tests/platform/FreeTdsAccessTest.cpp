@@ -141,6 +141,37 @@ private slots:
         QCOMPARE(value, QStringLiteral("monState"));
     }
 
+    // The caller's statement deadline follows the time-out the driver was given: the default,
+    // the environment's, or the driver part's own Timeout= (but for 0, which never ends).
+    void driverQueryTimeoutIsKnown_data()
+    {
+        QTest::addColumn<QString>("driverVariable");
+        QTest::addColumn<QByteArray>("environment");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("default") << QString() << QByteArray() << 60;
+        QTest::newRow("environment") << QString() << QByteArray("7") << 7;
+        QTest::newRow("driver's own") << "DRIVER={FreeTDS};TDS_Version=5.0;Timeout=3" << QByteArray("7") << 3;
+        QTest::newRow("driver's own, never") << "DRIVER={FreeTDS};TDS_Version=5.0;Timeout=0" << QByteArray() << 60;
+    }
+    void driverQueryTimeoutIsKnown()
+    {
+        QFETCH(QString, driverVariable);
+        QFETCH(QByteArray, environment);
+        QFETCH(int, seconds);
+        if (!driverVariable.isEmpty())
+            qputenv(OleDbConnectionString::aseDriverVariable, driverVariable.toUtf8());
+        if (!environment.isEmpty())
+            qputenv("QUINTARO_QUERY_TIMEOUT", environment);
+        TConnection connection;
+        // A port nobody listens on: the login fails at once, after the string is made.
+        connection.setConnectionString(
+            QStringLiteral("Provider=ASEOLEDB.1;User ID=sa;Password=;Data Source=127.0.0.1:1;Initial Catalog=master"));
+        errorOf([&connection] { connection.open(); });
+        qunsetenv(OleDbConnectionString::aseDriverVariable);
+        qunsetenv("QUINTARO_QUERY_TIMEOUT");
+        QCOMPARE(connection.driverQueryTimeoutSeconds(), seconds);
+    }
+
     // A message quoting the connection string never shows the password.
     void messagesMaskThePassword_data()
     {

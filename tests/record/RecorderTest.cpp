@@ -140,10 +140,47 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(recorder.logLines(QStringLiteral("[dying] reconnected to ")) == 1,
                                   qPrintable(recorder.log()), 15000);
         QVERIFY2(waitForLines(recorder, QStringLiteral("dying.csv"), dyingLines), qPrintable(recorder.log()));
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.logLines(QStringLiteral("[dying] sampling again")), 1, 5000);
         QVERIFY(recorder.terminate(2000));
         QCOMPARE(recorder.logLines(QStringLiteral("[steady] failed")), 0);
         // No line a sample: started, connected, stopped, and nothing else for the steady slot.
         QCOMPARE(recorder.logLines(QStringLiteral("[steady]")), 3);
+    }
+
+    // A server stopped (SIGSTOP) past the statement's deadline: the sample is ended and said to
+    // have waited as long as it did, logins meanwhile end at theirs, and once the server wakes
+    // the slot logs in again and samples again, and says so.
+    void stoppedServerPastTheDeadlineIsSampledAgain()
+    {
+        SampledServer server(*sandbox_);
+        QVERIFY(server.server.isRunning());
+        // Short deadlines for the recorder, which takes its environment when it is made.
+        qputenv("QUINTARO_QUERY_TIMEOUT", "1");
+        qputenv("QUINTARO_LOGIN_TIMEOUT", "1");
+        RecorderProcess recorder;
+        qunsetenv("QUINTARO_QUERY_TIMEOUT");
+        qunsetenv("QUINTARO_LOGIN_TIMEOUT");
+        recorder.writeConfig(section(QStringLiteral("st"), server.dsn));
+        QVERIFY(recorder.start());
+        QVERIFY2(waitForLines(recorder, QStringLiteral("st.csv"), 0), qPrintable(recorder.log()));
+
+        server.server.pause();
+        // The times waited: the deadlines (1.5 s and 1 s), and a little more on a busy machine.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            recorder.logLines(QStringLiteral("[st] failed: Query timeout expired: the server did not answer within 1.")) == 1,
+            qPrintable(recorder.log()), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            recorder.logLines(QStringLiteral("[st] failed: Login timeout expired: the server did not answer within 1")) == 1,
+            qPrintable(recorder.log()), 10000);
+        const qsizetype lines = recorder.fileLines(QStringLiteral("st.csv")).size();
+        server.server.resume();
+        QVERIFY2(waitForLines(recorder, QStringLiteral("st.csv"), lines + 1), qPrintable(recorder.log()));
+        QTRY_VERIFY2_WITH_TIMEOUT(recorder.logLines(QStringLiteral("[st] reconnected to ")) == 1,
+                                  qPrintable(recorder.log()), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(recorder.logLines(QStringLiteral("[st] sampling again")) == 1,
+                                  qPrintable(recorder.log()), 5000);
+        QVERIFY(recorder.terminate(2000));
+        QCOMPARE(recorder.exitCode(), 0);
     }
 
     // A statement the server refuses is logged once with the server's own text, however often
