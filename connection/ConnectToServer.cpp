@@ -46,8 +46,12 @@ public:
                 ServerSteps::login(connection, query, connectionString);
             },
             [step = *this](const ConnectionWorker::Reply<bool> &reply) {
-                if (!reply.ok())
+                // A failed login leaves the connection closed: Test and the catalogue must not
+                // run on the server before.
+                if (!reply.ok()) {
+                    step.dblocal_.worker().close();
                     return step.fail(reply.error);
+                }
                 step.context_.sbStatus.setPanelText(WindowPanel::connection,
                                                     QStringLiteral("Connected to ") + step.server_);
                 step.readProcessId();

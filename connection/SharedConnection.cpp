@@ -29,12 +29,16 @@ void SharedConnection::abandon(Kind kind)
 
 void SharedConnection::abandonAll()
 {
+    const bool connecting = pending(Kind::Connect);
     bool any = false;
     for (ConnectionWorker::RequestId &id : ids_) {
         any = any || worker_.isPending(id);
         worker_.abandon(id);
         id = 0;
     }
+    // An abandoned Connect leaves no connection behind, neither its own nor the one before.
+    if (connecting)
+        worker_.close();
     if (any)
         sbStatus_.setPanelText(WindowPanel::message, abandonedText);
     else if (sbStatus_.panelText(WindowPanel::message) == waitingText)

@@ -404,6 +404,12 @@ void ConnectionWorker::startAfresh()
     }
 }
 
+void ConnectionWorker::close()
+{
+    startAfresh();
+    lostLink_ = false;
+}
+
 void ConnectionWorker::started(RequestId id, Deadline deadline, std::chrono::milliseconds limit)
 {
     runningId_ = id;

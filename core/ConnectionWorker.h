@@ -79,6 +79,9 @@ public:
     // The call running now is ended and this worker's requests are dropped; the next request
     // runs, once that call has returned, on a new connection with the same string.
     void startAfresh();
+    // As startAfresh(), and the connection counts as closed, not lost: nothing logs in again on
+    // its own until a new login succeeds (a Connect that failed or was abandoned).
+    void close();
 
     // How long a request of this kind may take when the driver cancels statements after
     // `driverQueryTimeoutSeconds`.
