@@ -1,6 +1,7 @@
 #include "DatabaseError.h"
 #include "TChart.h"
 #include "TStatusBar.h"
+#include "CopiedProgram.h"
 #include "TestRegistry.h"
 #include "WindowUnderTest.h"
 #include "TChartSlot.h"
@@ -197,15 +198,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString program = QDir(dir.path()).filePath("quintaro");
-        QVERIFY(QFile::copy(QUINTARO_EXECUTABLE, program));
         QProcess process;
-        process.setWorkingDirectory(dir.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("HOME", dir.path());
-        process.setProcessEnvironment(environment);
-        process.start(program, {});
-        QVERIFY(process.waitForStarted());
+        QVERIFY(startCopiedProgram(process, QUINTARO_EXECUTABLE, dir.path(), "quintaro", {}));
         QVERIFY(!process.waitForFinished(1500));
         writeFile(program + ".out", {});
         QVERIFY(process.waitForFinished(5000));

@@ -5,6 +5,7 @@
 #include "SimServer.h"
 #include "TStatusBar.h"
 #include "TStringGrid.h"
+#include "CopiedProgram.h"
 #include "TestRegistry.h"
 #include "WindowUnderTest.h"
 #include "paMonSettings.h"
@@ -129,15 +130,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString program = QDir(dir.path()).filePath("quintaro_exit_child");
-        QVERIFY(QFile::copy(QUINTARO_EXIT_CHILD, program));
         QProcess process;
-        process.setWorkingDirectory(dir.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("HOME", dir.path());
-        process.setProcessEnvironment(environment);
-        process.start(program, {serverDsn_, dir.path()});
-        QVERIFY(process.waitForStarted());
+        QVERIFY(startCopiedProgram(process, QUINTARO_EXIT_CHILD, dir.path(), "quintaro_exit_child", {serverDsn_, dir.path()}));
         const auto savedLines = [&dir](int slot) {
             QFile file(QDir(dir.path()).filePath(QString("slot%1.csv").arg(slot)));
             const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
