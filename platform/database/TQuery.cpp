@@ -97,7 +97,34 @@ SQLRETURN readFixed(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, 
     return rc;
 }
 
+// A value read piece after piece into `buffer` (`bytes` long, `capacity` of them data), each
+// piece's length handed to `take`; a NULL sets isNull. A warning on a piece that holds the rest
+// ends the value: FreeTDS 1.3 keeps warning of truncation, and handing the same value again, for
+// a sql_variant holding a number. A failed call's code is returned for the caller to raise.
+template <class Take>
+SQLRETURN readPieces(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, void *buffer, SQLLEN bytes,
+                     SQLLEN capacity, bool &isNull, Take take)
+{
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(statement, column, cType, buffer, bytes, &indicator);
+        if (rc == SQL_NO_DATA)
+            return SQL_SUCCESS;
+        if (!SQL_SUCCEEDED(rc))
+            return rc;
+        if (indicator == SQL_NULL_DATA) {
+            isNull = true;
+            return rc;
+        }
+        const bool more = rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > capacity);
+        take(more ? capacity : indicator);
+        if (!more)
+            return rc;
+    }
+}
+
 } // namespace
+
 
 
 TQuery::TQuery(TConnection &connection) : connection_(connection)
@@ -339,26 +366,19 @@ QString TQuery::readText(int column, short cType)
     const SQLLEN bytes = SQLLEN(textBuffer_.size() * sizeof(char16_t));
     const SQLLEN capacity = bytes - SQLLEN(unit); // the terminator's room
     QString text;
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(statementOf(statement_), SQLUSMALLINT(column), cType, buffer, bytes, &indicator);
-        if (rc == SQL_NO_DATA)
-            break;
-        if (!SQL_SUCCEEDED(rc))
-            fail();
-        if (indicator == SQL_NULL_DATA)
-            return {};
-        // A warning on a piece that holds the rest ends the value: FreeTDS 1.3 keeps warning of
-        // truncation, and handing the same value again, for a sql_variant holding a number.
-        const bool more = rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > capacity);
-        const SQLLEN piece = more ? capacity : indicator;
-        if (wide)
-            text.append(QStringView(reinterpret_cast<const char16_t *>(buffer), piece / SQLLEN(unit)));
-        else
-            text.append(QLatin1String(buffer, piece));
-        if (!more)
-            break;
-    }
+    bool isNull = false;
+    const SQLRETURN rc = readPieces(statementOf(statement_), SQLUSMALLINT(column), cType, buffer, bytes, capacity, isNull,
+                                    [&](SQLLEN piece) {
+                                        if (wide)
+                                            text.append(QStringView(reinterpret_cast<const char16_t *>(buffer),
+                                                                    piece / SQLLEN(unit)));
+                                        else
+                                            text.append(QLatin1String(buffer, piece));
+                                    });
+    if (!SQL_SUCCEEDED(rc))
+        fail();
+    if (isNull)
+        return {};
     if (text.isNull())
         text = QStringLiteral("");
     return text;
@@ -369,22 +389,15 @@ QString TQuery::readBinary(int column)
     binaryBuffer_.resize(2 * pieceCharacters);
     std::vector<unsigned char> value;
     const SQLLEN bytes = SQLLEN(binaryBuffer_.size());
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc =
-            SQLGetData(statementOf(statement_), SQLUSMALLINT(column), SQL_C_BINARY, binaryBuffer_.data(), bytes, &indicator);
-        if (rc == SQL_NO_DATA)
-            break;
-        if (!SQL_SUCCEEDED(rc))
-            fail();
-        if (indicator == SQL_NULL_DATA)
-            return {};
-        const bool more = rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > bytes);
-        const SQLLEN piece = more ? bytes : indicator;
-        value.insert(value.end(), binaryBuffer_.begin(), binaryBuffer_.begin() + piece);
-        if (!more)
-            break;
-    }
+    bool isNull = false;
+    const SQLRETURN rc = readPieces(statementOf(statement_), SQLUSMALLINT(column), SQL_C_BINARY, binaryBuffer_.data(),
+                                    bytes, bytes, isNull, [&](SQLLEN piece) {
+                                        value.insert(value.end(), binaryBuffer_.begin(), binaryBuffer_.begin() + piece);
+                                    });
+    if (!SQL_SUCCEEDED(rc))
+        fail();
+    if (isNull)
+        return {};
     return FieldText::fromBinary(value.data(), value.size());
 }
 
