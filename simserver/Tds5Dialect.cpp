@@ -143,78 +143,59 @@ WireColumn planColumn(const ResultSet &result, std::size_t c)
     WireColumn column;
     column.type = cell::wireType(result, c, TypeKind::VarChar);
     const SqlType &type = column.type;
+    // A type of fixed form: its wire type and, for the sized ones, the value's bytes.
+    const auto fixed = [&column](Wire wire, int width = 0) {
+        column.wire = wire;
+        column.width = width;
+        return column;
+    };
     switch (type.kind) {
     case TypeKind::TinyInt:
-        column.wire = Wire::IntN;
-        column.width = 1;
-        return column;
+        return fixed(Wire::IntN, 1);
     case TypeKind::SmallInt:
-        column.wire = Wire::IntN;
-        column.width = 2;
-        return column;
+        return fixed(Wire::IntN, 2);
     case TypeKind::Int:
-        column.wire = Wire::IntN;
-        column.width = 4;
-        return column;
+        return fixed(Wire::IntN, 4);
     case TypeKind::BigInt:
-        column.wire = Wire::IntN;
-        column.width = 8;
-        return column;
+        return fixed(Wire::IntN, 8);
     case TypeKind::UnsignedSmallInt:
-        column.wire = Wire::UIntN;
-        column.width = 2;
-        return column;
+        return fixed(Wire::UIntN, 2);
     case TypeKind::UnsignedInt:
-        column.wire = Wire::UIntN;
-        column.width = 4;
-        return column;
+        return fixed(Wire::UIntN, 4);
     case TypeKind::UnsignedBigInt:
-        column.wire = Wire::UIntN;
-        column.width = 8;
-        return column;
+        return fixed(Wire::UIntN, 8);
     case TypeKind::Bit:
-        column.wire = Wire::Bit;
-        return column;
+        return fixed(Wire::Bit);
     case TypeKind::Numeric:
     case TypeKind::Decimal:
-        column.wire = Wire::Numeric;
-        return column;
+        return fixed(Wire::Numeric);
     case TypeKind::Money:
+        return fixed(Wire::Money, 8);
     case TypeKind::SmallMoney:
-        column.wire = Wire::Money;
-        column.width = type.kind == TypeKind::Money ? 8 : 4;
-        return column;
-    case TypeKind::Real:
+        return fixed(Wire::Money, 4);
     case TypeKind::Float:
-        column.wire = Wire::FltN;
-        column.width = type.kind == TypeKind::Float ? 8 : 4;
-        return column;
+        return fixed(Wire::FltN, 8);
+    case TypeKind::Real:
+        return fixed(Wire::FltN, 4);
     case TypeKind::DateTime:
+        return fixed(Wire::DateTimeN, 8);
     case TypeKind::SmallDateTime:
-        column.wire = Wire::DateTimeN;
-        column.width = type.kind == TypeKind::DateTime ? 8 : 4;
-        return column;
+        return fixed(Wire::DateTimeN, 4);
     case TypeKind::Date:
-        column.wire = Wire::DateN;
-        return column;
+        return fixed(Wire::DateN);
     case TypeKind::Time:
-        column.wire = Wire::TimeN;
-        return column;
+        return fixed(Wire::TimeN);
     case TypeKind::DateTime2:
     case TypeKind::BigDateTime:
-        column.wire = Wire::BigDateTime;
-        return column;
+        return fixed(Wire::BigDateTime);
     case TypeKind::BigTime:
-        column.wire = Wire::BigTime;
-        return column;
+        return fixed(Wire::BigTime);
     case TypeKind::Text:
     case TypeKind::NText:
     case TypeKind::UniText:
-        column.wire = Wire::Text;
-        return column;
+        return fixed(Wire::Text);
     case TypeKind::Image:
-        column.wire = Wire::Image;
-        return column;
+        return fixed(Wire::Image);
     case TypeKind::Binary:
     case TypeKind::VarBinary:
         if (type.max) {
