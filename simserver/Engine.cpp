@@ -1,6 +1,7 @@
 #include "Engine.h"
 
 #include "AseCatalogue.h"
+#include "BatchCounts.h"
 #include "BatchLog.h"
 #include "BatchSplitter.h"
 #include "Database.h"
@@ -20,7 +21,8 @@ namespace simserver {
 
 struct Engine::Impl {
     explicit Impl(const EngineOptions &options)
-        : options(options), log(options.logFile), database(options.databaseFile, options.deterministic)
+        : options(options), log(options.logFile), counts(options.countsFile),
+          database(options.databaseFile, options.deterministic)
     {
         if (options.persona == Persona::Ase)
             AseCatalogue::install(database);
@@ -30,6 +32,7 @@ struct Engine::Impl {
 
     EngineOptions options;
     BatchLog log;
+    BatchCounts counts;
     Database database;
 };
 
@@ -139,6 +142,7 @@ int Session::spid() const { return impl_->spid; }
 BatchOutcome Session::execute(std::string_view batch, const std::function<bool()> &cancelled)
 {
     impl_->engine.log.append(batch);
+    impl_->engine.counts.add(impl_->user, batch);
     impl_->locals.clear();
     BatchOutcome outcome;
     const LexResult lexed = lexSql(batch);

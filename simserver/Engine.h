@@ -63,6 +63,7 @@ struct EngineOptions {
     bool deterministic = false; // clock starts at a fixed value and steps one second per query
     bool monitoring = true;     // ASE: off answers the live mon tables with Msg 12052
     bool monRole = true;        // ASE: without it every mon table answers with Msg 10353
+    std::string countsFile = {}; // empty: no batch counts (see BatchCounts)
 };
 
 class Session;

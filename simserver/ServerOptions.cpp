@@ -59,6 +59,8 @@ ServerOptions ServerOptions::parse(int argc, char **argv)
             options.keyFile = value;
         } else if (name == "--log") {
             options.engine.logFile = value;
+        } else if (name == "--counts") {
+            options.engine.countsFile = value;
         } else if (name == "--db") {
             options.engine.databaseFile = value;
         } else {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The command line: --persona ase|mssql --port N --password P --log FILE --db FILE --deterministic
+// The command line: --persona ase|mssql --port N --password P --log FILE --counts FILE --db FILE --deterministic
 // --monitoring on|off --no-mon-role --tls off|request|require --cert FILE --key FILE
 
 #include "Engine.h"

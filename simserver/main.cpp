@@ -28,7 +28,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "quintaro-simserver: %s\n", error.what());
         std::fprintf(stderr, "usage: quintaro-simserver [--persona ase|mssql] [--port N] [--password P] "
                              "[--log FILE] [--db FILE] [--deterministic] [--monitoring on|off] [--no-mon-role]\n"
-                             "       [--tls off|request|require --cert FILE --key FILE]\n");
+                             "       [--tls off|request|require --cert FILE --key FILE] [--counts FILE]\n");
         return 2;
     }
     return 1;

@@ -226,6 +226,38 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         QCOMPARE(log.readAll(), first + "\n\x1E\n" + second + "\n\x1E\n");
     }
+
+    // How often each login sent each batch: the file follows while the server runs, takes what
+    // came after its last turn when the server ends, and keeps one line per batch whatever the
+    // batch holds.
+    void countsEachLoginsBatches()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("counts");
+        simserver::EngineOptions options;
+        options.persona = Persona::MsSql;
+        options.countsFile = path.toStdString();
+        const auto lines = [&path] {
+            QFile file(path);
+            QStringList read = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n') : QStringList();
+            read.sort();
+            return read;
+        };
+        {
+            simserver::Engine engine(options);
+            auto sa = engine.openSession(51, "sa", "master");
+            auto monitor = engine.openSession(52, "monitor", "master");
+            sa->execute("select 1", {});
+            sa->execute("select 1", {});
+            monitor->execute("select 1", {});
+            QTRY_COMPARE_WITH_TIMEOUT(lines(), QStringList({"", "1\tmonitor\tselect 1", "2\tsa\tselect 1"}), 5000);
+            sa->execute("select 1", {});
+            sa->execute("select '\\a\tb'\r\nselect 2", {});
+            sa->execute("select 'x' -- \n", {});
+        }
+        QCOMPARE(lines(), QStringList({"", "1\tmonitor\tselect 1", "1\tsa\tselect '\\\\a\\tb'\\r\\nselect 2",
+                                       "1\tsa\tselect 'x' -- \\n", "3\tsa\tselect 1"}));
+    }
 };
 
 QUINTARO_TEST(EngineBatchTest)
