@@ -257,9 +257,14 @@ struct Tool {
     int fewestConnections = 1 << 30, mostConnections = 0; // at any server, any reading after the warm-up
     double samplesAtStart = 0, samplesAtEnd = 0, skippedAtStart = 0, skippedAtEnd = 0;
     double scrapeAtStart = 0, scrapeAtEnd = 0;
-    qsizetype failuresLogged = 0;
+    QString logFile; // its standard output and error
 
     bool running() const { return process.state() == QProcess::Running; }
+    QString log() const
+    {
+        QFile file(logFile);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
 };
 
 // Fewest, median and most.
@@ -287,6 +292,7 @@ QString number(double value, int decimals) { return std::isnan(value) ? QStringL
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // lines as they come, when written to a file too
     const int seconds = argc > 1 ? std::max(atoi(argv[1]), 30) : 180;
     const int serverCount = argc > 2 ? std::max(atoi(argv[2]), 1) : 1;
     const int statementsPerServer = argc > 3 ? std::max(atoi(argv[3]), 1) : 100;
@@ -358,16 +364,20 @@ int main(int argc, char **argv)
         auto tool = std::make_unique<Tool>();
         tool->name = QStringLiteral("quintaro-record");
         tool->user = recorderUser;
+        // Into a file: a line a slot as it connects would fill a pipe nobody reads meanwhile.
+        tool->logFile = folder.filePath(QStringLiteral("record.log"));
         tool->process.setProcessChannelMode(QProcess::MergedChannels);
+        tool->process.setStandardOutputFile(tool->logFile);
         tool->process.start(QStringLiteral(QUINTARO_RECORD_PATH),
                             {config.fileName(), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
         if (!tool->process.waitForStarted(5000))
             return 1;
         const QRegularExpression serving(QStringLiteral("serving /metrics on \\S+:(\\d+)"));
-        QString log;
-        while (!serving.match(log).hasMatch() && tool->process.waitForReadyRead(30000))
-            log += QString::fromLocal8Bit(tool->process.readAll());
-        tool->metricsPort = quint16(serving.match(log).captured(1).toUInt());
+        QElapsedTimer waited;
+        waited.start();
+        while (!serving.match(tool->log()).hasMatch() && waited.elapsed() < 60000 && tool->running())
+            QThread::msleep(100);
+        tool->metricsPort = quint16(serving.match(tool->log()).captured(1).toUInt());
         tools.push_back(std::move(tool));
     }
     if (runExporter) {
@@ -402,7 +412,9 @@ int main(int argc, char **argv)
                        environment.value(QStringLiteral("GOMAXPROCS"), QStringLiteral("(unset)")),
                        environment.value(QStringLiteral("LOGLEVEL"))));
         tool->process.setProcessEnvironment(environment);
+        tool->logFile = folder.filePath(QStringLiteral("exporter.log"));
         tool->process.setProcessChannelMode(QProcess::MergedChannels);
+        tool->process.setStandardOutputFile(tool->logFile);
         tool->metricsPort = freePort();
         tool->process.start(exporterPath, {QStringLiteral("-config.file"), config.fileName(),
                                            QStringLiteral("-web.listen-address"),
@@ -428,16 +440,17 @@ int main(int argc, char **argv)
     clock.start();
     double lastAt = 0;
     bool steady = false;
-    while (clock.elapsed() < seconds * 1000LL) {
-        QThread::sleep(windowSeconds);
+    const int windows = std::max((seconds + windowSeconds - 1) / windowSeconds, warmUpSeconds / windowSeconds + 2);
+    for (int window = 1; window <= windows; ++window) {
+        // Windows end on multiples of the window from the start, whatever the readings take.
+        QThread::msleep(std::max<qint64>(window * windowSeconds * 1000LL - clock.elapsed(), 0));
         const double at = clock.elapsed() / 1000.0;
-        const bool startsSteady = !steady && at >= warmUpSeconds;
-        const bool last = clock.elapsed() >= seconds * 1000LL;
+        const bool startsSteady = !steady && window * windowSeconds >= warmUpSeconds;
+        const bool last = window == windows;
         const double serversNow = serversCpu();
         if (steady)
             serverShares.push_back((serversNow - serversCpuLast) / (at - lastAt));
         for (auto &tool : tools) {
-            tool->failuresLogged += tool->process.readAll().count(" failed: ");
             if (!tool->running())
                 continue;
             const ProcessUse now = use(tool->pid);
@@ -531,7 +544,6 @@ int main(int argc, char **argv)
     for (auto &tool : tools) {
         tool->process.terminate();
         tool->process.waitForFinished(10000);
-        tool->failuresLogged += tool->process.readAll().count(" failed: ");
     }
 
     const auto row = [](const QString &figure, const QString &recorder, const QString &exporter,
@@ -613,10 +625,14 @@ int main(int argc, char **argv)
         figure(exporter, [&](const Tool &t) { return number(cost(t), 1); }), ratio);
     row(QStringLiteral("failures"),
         figure(recorder, [](const Tool &t) {
-            return QStringLiteral("%1 logged, %2 counted").arg(t.failuresLogged).arg(metricSum(t.metricsPage, "quintaro_sample_failures_total"));
+            return QStringLiteral("%1 logged, %2 counted")
+                .arg(t.log().count(QLatin1String(" failed: ")))
+                .arg(metricSum(t.metricsPage, "quintaro_sample_failures_total"));
         }),
         figure(exporter, [](const Tool &t) {
-            return QStringLiteral("%1 failing").arg(metricCount(t.metricsPage, "sql_exporter_last_scrape_failed{", 1));
+            return QStringLiteral("%1 failing, %2 log lines")
+                .arg(metricCount(t.metricsPage, "sql_exporter_last_scrape_failed{", 1))
+                .arg(t.log().count(QLatin1Char('\n')));
         }));
     print({});
     double toolsCpu = 0;
