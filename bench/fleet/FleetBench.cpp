@@ -6,6 +6,8 @@
 //
 // build/bench/fleet/bench_fleet [seconds, 180] [servers, 1] [statements a server, 100]
 //                               [warm-up seconds, 30] [both|recorder|exporter]
+// QUINTARO_FLEET_RECORDER names another quintaro-record to run; QUINTARO_BENCH_KEEP=1 keeps the
+// run's folder (configurations, logs, data files, the servers' counts).
 //
 // The exporter runs as its Debian unit runs it: with the environment of
 // /etc/default/prometheus-sql-exporter (GOGC, GOMAXPROCS, LOGLEVEL) and one job holding every
@@ -368,7 +370,7 @@ int main(int argc, char **argv)
         tool->logFile = folder.filePath(QStringLiteral("record.log"));
         tool->process.setProcessChannelMode(QProcess::MergedChannels);
         tool->process.setStandardOutputFile(tool->logFile);
-        tool->process.start(QStringLiteral(QUINTARO_RECORD_PATH),
+        tool->process.start(qEnvironmentVariable("QUINTARO_FLEET_RECORDER", QStringLiteral(QUINTARO_RECORD_PATH)),
                             {config.fileName(), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
         if (!tool->process.waitForStarted(5000))
             return 1;
