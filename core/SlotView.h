@@ -3,6 +3,7 @@
 #include <QString>
 
 class StatusPanels;
+class TextTable;
 
 // A slot's controls as they stand when an action reads them: settings are never copied ahead.
 struct SlotSettings {
@@ -42,6 +43,9 @@ public:
     virtual void failed(SlotFailure where, const QString &reason) = 0;
     // The sample has been out longer than the slot's interval.
     virtual void waitingForServer() = 0;
+    // A sample's rows as the server sent them, before its value is taken from them: the
+    // recorder makes a series of each row of a labelled slot.
+    virtual void rowsTaken(const TextTable &) {}
     // A sample's value was recorded; the chart is drawn next.
     virtual void valueRecorded(const QString &value) = 0;
     // A sample has ended at time (the long time of its time line), with or without a value;
