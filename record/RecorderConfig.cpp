@@ -203,6 +203,7 @@ private:
         section_->number = int(result_.sections.size()) + 1;
         seen_.clear();
         keyLines_.clear();
+        labelsRefused_ = false;
     }
 
     void endSection()
@@ -229,7 +230,8 @@ private:
     {
         const SlotConfig &slot = *section_;
         if (!slot.labelled()) {
-            if (seen_.contains(Key::Value))
+            // Labels that were refused have been named already.
+            if (seen_.contains(Key::Value) && !labelsRefused_)
                 error(lineOf(Key::Value), QStringLiteral("Value picks the value column of labelled series: "
                                                          "it needs Labels"));
             return;
@@ -301,6 +303,7 @@ private:
 
     void setLabels(int line, const QString &value)
     {
+        labelsRefused_ = true;
         QStringList labels;
         for (const QString &entry : value.split(u',')) {
             const QString label = entry.trimmed();
@@ -320,6 +323,7 @@ private:
             labels << label;
         }
         section_->labels = labels;
+        labelsRefused_ = false;
     }
 
     QString path(const QString &name) const { return QDir::cleanPath(folder_.absoluteFilePath(name)); }
@@ -433,6 +437,7 @@ private:
     std::optional<SlotConfig> section_;
     QList<Key> seen_;
     QHash<Key, int> keyLines_;
+    bool labelsRefused_ = false;
     QList<FilePattern> patterns_;
     QHash<QString, FamilyUse> families_;
     QHash<QString, int> sectionLines_;
