@@ -6,6 +6,7 @@
 #include "SampledServer.h"
 #include "TestRegistry.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -216,6 +217,64 @@ private slots:
         QCOMPARE(recorder.logLines(QStringLiteral("[hung] waiting for the server")), 1);
         QCOMPARE(recorder.logLines(QStringLiteral("[steady]")), 3);
         QVERIFY(recorder.fileLines(QStringLiteral("refused.csv")).isEmpty());
+    }
+
+    // One series a row: each engine in a file of its own that the window loads, label values
+    // the server makes up kept inside the folder, and columns that are not there told once
+    // while the slot samples on.
+    void labelledSeriesGetAFileEach()
+    {
+        SampledServer server(*sandbox_);
+        QVERIFY(server.server.isRunning());
+        RecorderProcess recorder;
+        const QString slot = QStringLiteral("[%1]\nServer=%2\nProvider=ODBC\nUser=sa\nPasswordFile=pw\n"
+                                            "Statement=%3\nInterval=1\nLabels=%4\nDataFile=%5\n");
+        recorder.writeConfig(
+            slot.arg(QStringLiteral("eng"), server.dsn,
+                     QStringLiteral("select EngineNumber, CPUTime from master..monEngine"),
+                     QStringLiteral("EngineNumber"), QStringLiteral("engine-{EngineNumber}.csv")) +
+            slot.arg(QStringLiteral("odd"), server.dsn,
+                     QStringLiteral("select '../../etc/x' as K, 1 as V union all select '', 2 union all "
+                                    "select 'a\"b\\c', 3 union all select 'Ünï', 4 union all select '..', 5"),
+                     QStringLiteral("K"), QStringLiteral("odd-{K}.csv")) +
+            slot.arg(QStringLiteral("misfit"), server.dsn, QStringLiteral("select 1 as A, 2 as B"),
+                     QStringLiteral("Engine"), QStringLiteral("misfit-{Engine}.csv")));
+        QVERIFY(recorder.start());
+        QVERIFY2(waitForLines(recorder, QStringLiteral("engine-1.csv"), 2), qPrintable(recorder.log()));
+        QVERIFY2(waitForLines(recorder, QStringLiteral("odd-%2E..csv"), 0), qPrintable(recorder.log()));
+        QVERIFY(recorder.terminate(2000));
+
+        const QStringList zero = recorder.fileLines(QStringLiteral("engine-0.csv"));
+        const QStringList one = recorder.fileLines(QStringLiteral("engine-1.csv"));
+        QVERIFY(zero.size() >= 3);
+        // The simulated engine 1 has done 0.8 of engine 0's work: the rows were not mixed up.
+        for (const QString &line : one) {
+            const QStringList same = zero.filter(line.section(u',', 0, 0) + u',');
+            if (same.isEmpty())
+                continue;
+            const double ratio = line.section(u',', 1).toDouble() / same.first().section(u',', 1).toDouble();
+            QVERIFY2(ratio > 0.79 && ratio < 0.81, qPrintable(line + u' ' + same.first()));
+        }
+        QCOMPARE(QDir(recorder.path(QString())).entryList({QStringLiteral("odd-*")}),
+                 (QStringList{"odd-%.csv", "odd-%2E.%2F..%2Fetc%2Fx.csv", "odd-%2E..csv", "odd-%C3%9Cn%C3%AF.csv",
+                              "odd-a%22b%5Cc.csv"}));
+        QCOMPARE(recorder.fileLines(QStringLiteral("odd-a%22b%5Cc.csv")).first().section(u',', 1), QStringLiteral("3"));
+        QCOMPARE(recorder.logLines(QStringLiteral("[misfit] Labels names \"Engine\", which the result does not have "
+                                                  "(its columns: A, B)")),
+                 1);
+        QCOMPARE(recorder.logLines(QStringLiteral("[misfit] failed")), 0);
+        QCOMPARE(recorder.logLines(QStringLiteral("[eng]")), 3);
+
+        QFile file(recorder.path(QStringLiteral("engine-1.csv")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("Date,CPUTime\r\n"));
+        Regional::setCurrent(Regional(u'/', u':', QStringLiteral("HH:mm:ss"), u'.'));
+        ContextUnderTest window;
+        SlotUnderTest &loaded = window.slot(1);
+        window.dialogs.fileAnswers << recorder.path(QStringLiteral("engine-1.csv"));
+        LoadPerformanceData(loaded, loaded, window.context);
+        QCOMPARE(loaded.vDateList.size(), one.size());
+        QCOMPARE(loaded.vValueList.last(), one.last().section(u',', 1));
     }
 
     void checkNamesEveryBadLine_data()
