@@ -123,13 +123,11 @@ SlotSeries::Taken SlotSeries::take(const TextTable &rows, const QString &timeLin
         for (const int column : labelColumns)
             key << trimBlanksAndControls(rows.cell(row, column));
         const auto [at, isNew] = rowOf.insert_or_assign(key, row);
-        if (!isNew) {
-            const QString news = QStringLiteral("rows share the labels %1: the last of them counts")
-                                     .arg(shownLabels(config_.labels, key));
-            if (!told_.contains(news)) {
-                told_ << news;
-                taken.news << news;
-            }
+        // Told the first time only: labels that change every sample would fill the log.
+        if (!isNew && !toldSharedLabels_) {
+            toldSharedLabels_ = true;
+            taken.news << QStringLiteral("rows share the labels %1: the last of them counts (told once)")
+                              .arg(shownLabels(config_.labels, key));
         }
     }
 

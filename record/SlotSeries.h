@@ -24,8 +24,8 @@ public:
         // The rows do not fit Labels and Value (a column missing): nothing was taken and every
         // series has ended.
         QString error;
-        // Trouble met for the first time (rows sharing labels, two series given one file);
-        // each is told once.
+        // Trouble met for the first time: rows sharing labels (told once at all), two series
+        // given one file (told once for each).
         QStringList news;
     };
     // One sample's rows, recorded at timeLine.
@@ -62,4 +62,5 @@ private:
     std::map<QStringList, Series> series_;
     QHash<QString, QStringList> fileOwners_; // each file with the series it was given to
     QStringList told_;
+    bool toldSharedLabels_ = false;
 };
