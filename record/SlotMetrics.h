@@ -25,13 +25,14 @@ struct SlotMetrics {
     quint64 failures = 0; // samples, logins and file writes that failed
 
     // A labelled slot: its label names, and a series for each row of its last sample that has
-    // a number (with Delta=yes, a change).
-    QStringList labelNames;
-    QList<SeriesValue> series;
+    // a number (with Delta=yes, a change). The "{}" keep braced lists that stop at failures
+    // free of warnings.
+    QStringList labelNames{};
+    QList<SeriesValue> series{};
     // The value's family: empty for quintaro_sample_value. Slots naming one family agree on
     // its help and type.
-    QString metric;
-    QString help;
+    QString metric{};
+    QString help{};
     bool counter = false;
 };
 
