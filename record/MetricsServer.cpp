@@ -4,8 +4,11 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
-#include <QSslServer>
+#include <QPointer>
+#include <QSet>
 #include <QSslSocket>
+#include <QTcpServer>
+#include <QTimer>
 #include <stdexcept>
 
 MetricsServer::MetricsServer(Source source, WebConfig web)
@@ -57,31 +60,92 @@ QHttpServerResponse MetricsServer::respond(const QHttpServerRequest &request)
                                            prometheusText(source_())));
 }
 
-// Qt verifies a client certificate or does not; the policies between (any certificate, or a
-// verified one only when given) are decided here from the errors of each handshake.
-void MetricsServer::checkClientCertificates(QSslServer *server) const
-{
-    using ClientAuth = WebConfig::ClientAuth;
-    const ClientAuth policy = web_.clientAuth;
-    QObject::connect(server, &QSslServer::sslErrors, server, [policy](QSslSocket *socket, const QList<QSslError> &errors) {
+namespace {
+
+// Hands Qt's HTTP server connections whose TLS handshake is done. Qt 6.4's QSslServer counts
+// connections still in their handshake against the pending ones, stops accepting at that limit
+// and, when such handshakes fail, never starts again: a burst of silent connections left the
+// endpoint deaf for good. Here a handshake gets a few seconds, at most a hundred run at once
+// (more are closed at once), and only finished ones are pending.
+class TlsServer : public QTcpServer {
+public:
+    TlsServer(const WebConfig &web) : tls_(*web.tls), policy_(web.clientAuth), allowedNames_(web.clientAllowedSans) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        if (handshaking_.size() >= maxHandshakes) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        handshaking_.insert(socket);
+        socket->setSslConfiguration(tls_);
+        connect(socket, &QObject::destroyed, this, [this, socket] { handshaking_.remove(socket); });
+        connect(socket, &QSslSocket::sslErrors, this,
+                [this, socket](const QList<QSslError> &errors) { checkClientCertificate(socket, errors); });
+        connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] { drop(socket); });
+        connect(socket, &QSslSocket::encrypted, this, [this, socket] {
+            if (allowedNames_ && !namesAnAllowedName(socket->peerCertificate())) {
+                drop(socket);
+                return;
+            }
+            handshaking_.remove(socket);
+            socket->disconnect(this);
+            addPendingConnection(socket);
+        });
+        QTimer::singleShot(handshakeTimeoutMs, this, [this, socket = QPointer<QSslSocket>(socket)] {
+            if (socket)
+                drop(socket);
+        });
+        socket->startServerEncryption();
+    }
+
+private:
+    static constexpr qsizetype maxHandshakes = 100;
+    static constexpr int handshakeTimeoutMs = 10000;
+
+    // Only for a connection still in its handshake: one handed on belongs to the HTTP server.
+    void drop(QSslSocket *socket)
+    {
+        if (!handshaking_.remove(socket))
+            return;
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+
+    // Qt verifies a client certificate or does not; the policies between (any certificate, or
+    // a verified one only when given) are decided from the errors of each handshake.
+    void checkClientCertificate(QSslSocket *socket, const QList<QSslError> &errors) const
+    {
+        using ClientAuth = WebConfig::ClientAuth;
         const bool none = std::any_of(errors.begin(), errors.end(), [](const QSslError &error) {
             return error.error() == QSslError::NoPeerCertificate;
         });
-        if ((policy == ClientAuth::RequireAnyClientCert && !none) ||
-            (policy == ClientAuth::VerifyClientCertIfGiven && none && errors.size() == 1))
+        if ((policy_ == ClientAuth::RequireAnyClientCert && !none) ||
+            (policy_ == ClientAuth::VerifyClientCertIfGiven && none && errors.size() == 1))
             socket->ignoreSslErrors();
-    });
-    if (!web_.clientAllowedSans)
-        return;
-    const QStringList allowed = *web_.clientAllowedSans;
-    QObject::connect(server, &QSslServer::startedEncryptionHandshake, server, [allowed](QSslSocket *socket) {
-        QObject::connect(socket, &QSslSocket::encrypted, socket, [socket, allowed] {
-            const QList<QString> names = socket->peerCertificate().subjectAlternativeNames().values();
-            if (std::none_of(names.begin(), names.end(), [&](const QString &name) { return allowed.contains(name); }))
-                socket->abort();
-        });
-    });
-}
+    }
+
+    bool namesAnAllowedName(const QSslCertificate &certificate) const
+    {
+        const QList<QString> names = certificate.subjectAlternativeNames().values();
+        return std::any_of(names.begin(), names.end(), [this](const QString &name) { return allowedNames_->contains(name); });
+    }
+
+    QSslConfiguration tls_;
+    WebConfig::ClientAuth policy_;
+    std::optional<QStringList> allowedNames_;
+    QSet<QSslSocket *> handshaking_;
+};
+
+} // namespace
 
 QString MetricsServer::listen(const QString &addressAndPort)
 {
@@ -98,9 +162,7 @@ QString MetricsServer::listen(const QString &addressAndPort)
                                         .toStdString());
     quint16 listening = 0;
     if (web_.tls) {
-        auto *tls = new QSslServer;
-        tls->setSslConfiguration(*web_.tls);
-        checkClientCertificates(tls);
+        auto *tls = new TlsServer(web_);
         if (tls->listen(address, quint16(port))) {
             listening = tls->serverPort();
             server_->bind(tls);

@@ -12,7 +12,6 @@
 class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponse;
-class QSslServer;
 
 // Serves GET /metrics in the Prometheus text format over Qt's HTTP server: plain, or as the
 // web configuration file makes it (TLS, client certificates, basic auth, headers, rate limit).
@@ -30,7 +29,6 @@ public:
 private:
     QHttpServerResponse respond(const QHttpServerRequest &request);
     bool takeToken();
-    void checkClientCertificates(QSslServer *server) const;
 
     Source source_;
     WebConfig web_;
