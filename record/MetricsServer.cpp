@@ -5,7 +5,6 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QPointer>
-#include <QSet>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
@@ -65,8 +64,8 @@ namespace {
 // Hands Qt's HTTP server connections whose TLS handshake is done. Qt 6.4's QSslServer counts
 // connections still in their handshake against the pending ones, stops accepting at that limit
 // and, when such handshakes fail, never starts again: a burst of silent connections left the
-// endpoint deaf for good. Here a handshake gets a few seconds, at most a hundred run at once
-// (more are closed at once), and only finished ones are pending.
+// endpoint deaf for good. Here a handshake gets a few seconds, at most a hundred run at once,
+// and only finished ones are pending.
 class TlsServer : public QTcpServer {
 public:
     TlsServer(const WebConfig &web) : tls_(*web.tls), policy_(web.clientAuth), allowedNames_(web.clientAllowedSans) {}
@@ -79,14 +78,13 @@ protected:
             delete socket;
             return;
         }
-        if (handshaking_.size() >= maxHandshakes) {
-            socket->abort();
-            socket->deleteLater();
-            return;
-        }
-        handshaking_.insert(socket);
+        // The oldest handshake makes room: a client that goes on to send its hello gets in,
+        // however many others are silent.
+        if (handshaking_.size() >= maxHandshakes)
+            drop(handshaking_.first());
+        handshaking_.append(socket);
         socket->setSslConfiguration(tls_);
-        connect(socket, &QObject::destroyed, this, [this, socket] { handshaking_.remove(socket); });
+        connect(socket, &QObject::destroyed, this, [this, socket] { handshaking_.removeOne(socket); });
         connect(socket, &QSslSocket::sslErrors, this,
                 [this, socket](const QList<QSslError> &errors) { checkClientCertificate(socket, errors); });
         connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] { drop(socket); });
@@ -95,7 +93,7 @@ protected:
                 drop(socket);
                 return;
             }
-            handshaking_.remove(socket);
+            handshaking_.removeOne(socket);
             socket->disconnect(this);
             addPendingConnection(socket);
         });
@@ -113,7 +111,7 @@ private:
     // Only for a connection still in its handshake: one handed on belongs to the HTTP server.
     void drop(QSslSocket *socket)
     {
-        if (!handshaking_.remove(socket))
+        if (!handshaking_.removeOne(socket))
             return;
         socket->disconnect(this);
         socket->abort();
@@ -142,7 +140,7 @@ private:
     QSslConfiguration tls_;
     WebConfig::ClientAuth policy_;
     std::optional<QStringList> allowedNames_;
-    QSet<QSslSocket *> handshaking_;
+    QList<QSslSocket *> handshaking_; // oldest first
 };
 
 } // namespace

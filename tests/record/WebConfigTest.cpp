@@ -318,28 +318,31 @@ private slots:
         QVERIFY(plain.error != QNetworkReply::NoError);
     }
 
-    // Connections that never start their handshake, then go: the endpoint still serves.
+    // Connections that never start their handshake, more than the server lets wait: the
+    // endpoint still serves while they stay, and after they go.
     void endpointOutlivesSilentConnections()
     {
         const WebConfig::Result web = read("tls_server_config:\n  cert_file: server.pem\n  key_file: server.key\n");
         QVERIFY(web.ok());
         MetricsServer server(noSlots, web.config);
         const QString address = server.listen(QStringLiteral("127.0.0.1:0"));
+        const QString url = QStringLiteral("https://%1/metrics").arg(address);
         const quint16 port = address.section(u':', -1).toUShort();
         {
             std::vector<std::unique_ptr<QTcpSocket>> silent;
-            for (int i = 0; i < 60; ++i) {
+            for (int i = 0; i < 150; ++i) {
                 silent.push_back(std::make_unique<QTcpSocket>());
                 silent.back()->connectToHost(QHostAddress::LocalHost, port);
             }
             QVERIFY(QTest::qWaitFor([&] {
-                return std::all_of(silent.begin(), silent.end(),
-                                   [](const auto &socket) { return socket->state() == QAbstractSocket::ConnectedState; });
+                return std::none_of(silent.begin(), silent.end(),
+                                    [](const auto &socket) { return socket->state() == QAbstractSocket::ConnectingState; });
             }));
             QTest::qWait(200);
+            QCOMPARE(get(url, files_).status, 200);
         }
         QTest::qWait(200);
-        QCOMPARE(get(QStringLiteral("https://%1/metrics").arg(address), files_).status, 200);
+        QCOMPARE(get(url, files_).status, 200);
     }
 
     void clientCertificatesAsThePolicySays_data()
