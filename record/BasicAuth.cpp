@@ -34,28 +34,46 @@ bool BasicAuth::matches(const QByteArray &password, const QByteArray &hash)
     return CRYPTO_memcmp(computed, hash.constData(), size_t(hash.size())) == 0;
 }
 
-bool BasicAuth::allows(const QByteArray &authorization)
+BasicAuth::BasicAuth(QHash<QString, QByteArray> users, int checkBurst, qint64 checkIntervalMs)
+    : users_(std::move(users)), checkBurst_(checkBurst), checkIntervalMs_(checkIntervalMs), checksLeft_(checkBurst)
+{
+    sinceRefill_.start();
+}
+
+bool BasicAuth::takeCheck()
+{
+    checksLeft_ = std::min<double>(checkBurst_, checksLeft_ + double(sinceRefill_.restart()) / double(checkIntervalMs_));
+    if (checksLeft_ < 1)
+        return false;
+    checksLeft_ -= 1;
+    return true;
+}
+
+BasicAuth::Verdict BasicAuth::check(const QByteArray &authorization)
 {
     const QByteArray scheme = "basic ";
     if (authorization.size() < scheme.size() || authorization.left(scheme.size()).toLower() != scheme)
-        return false;
+        return Verdict::Refused;
     const QByteArray::FromBase64Result decoded =
         QByteArray::fromBase64Encoding(authorization.mid(scheme.size()), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        return false;
+        return Verdict::Refused;
     const qsizetype colon = decoded.decoded.indexOf(':');
     if (colon < 0)
-        return false;
+        return Verdict::Refused;
     const QString user = QString::fromUtf8(decoded.decoded.left(colon));
     const QByteArray password = decoded.decoded.mid(colon + 1);
     const auto known = users_.constFind(user);
     const QByteArray &hash = known == users_.constEnd() ? unknownUserHash : *known;
     const QByteArray key = cacheKey(user, hash, password);
-    auto cached = checked_.constFind(key);
-    if (cached == checked_.constEnd()) {
-        if (checked_.size() >= cacheSize)
-            checked_.erase(checked_.begin());
-        cached = checked_.insert(key, matches(password, hash));
-    }
-    return *cached && known != users_.constEnd();
+    if (allowed_.contains(key))
+        return Verdict::Allowed;
+    if (!takeCheck())
+        return Verdict::Busy;
+    if (!matches(password, hash) || known == users_.constEnd())
+        return Verdict::Refused;
+    if (allowed_.size() >= cacheSize)
+        allowed_.erase(allowed_.begin());
+    allowed_.insert(key);
+    return Verdict::Allowed;
 }

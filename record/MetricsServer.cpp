@@ -48,7 +48,12 @@ QHttpServerResponse MetricsServer::respond(const QHttpServerRequest &request)
         for (const auto &[name, value] : request.headers())
             if (name.compare("authorization", Qt::CaseInsensitive) == 0)
                 authorization = value;
-        if (!auth_.allows(authorization)) {
+        const BasicAuth::Verdict verdict = auth_.check(authorization);
+        if (verdict == BasicAuth::Verdict::Busy)
+            return withHeaders(QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"),
+                                                   QByteArrayLiteral("Too many password checks, try again later\n"),
+                                                   QHttpServerResponse::StatusCode::TooManyRequests));
+        if (verdict == BasicAuth::Verdict::Refused) {
             QHttpServerResponse refused(QByteArrayLiteral("text/plain; charset=utf-8"), QByteArrayLiteral("Unauthorized\n"),
                                         QHttpServerResponse::StatusCode::Unauthorized);
             refused.setHeader(QByteArrayLiteral("WWW-Authenticate"), QByteArrayLiteral("Basic"));

@@ -280,16 +280,34 @@ private slots:
         QTest::newRow("nothing") << QByteArray() << false;
     }
 
-    // The answers are kept: each case is asked after a right password, then asked again.
+    // A right password is remembered: each case is asked after one, then asked again.
     void basicAuthNamesAUserAndItsPassword()
     {
         QFETCH(QByteArray, authorization);
         QFETCH(bool, allowed);
-        static BasicAuth auth({{QStringLiteral("alice"), aliceHash_}, {QStringLiteral("bob"), WebFiles::bcrypt("a:b")}});
-        QVERIFY(auth.allows(basic("alice:alice's secret")));
-        QCOMPARE(auth.allows(authorization), allowed);
-        QCOMPARE(auth.allows(authorization), allowed);
-        QVERIFY(auth.allows(basic("alice:alice's secret")));
+        static BasicAuth auth({{QStringLiteral("alice"), aliceHash_}, {QStringLiteral("bob"), WebFiles::bcrypt("a:b")}},
+                              1000);
+        const auto allows = [](const QByteArray &header) { return auth.check(header) == BasicAuth::Verdict::Allowed; };
+        QVERIFY(allows(basic("alice:alice's secret")));
+        QCOMPARE(allows(authorization), allowed);
+        QCOMPARE(allows(authorization), allowed);
+        QVERIFY(allows(basic("alice:alice's secret")));
+    }
+
+    // Checks not remembered are rationed; a remembered right password still gets in.
+    void wrongPasswordsCannotSpendEveryCheck()
+    {
+        using Verdict = BasicAuth::Verdict;
+        BasicAuth auth({{QStringLiteral("alice"), aliceHash_}, {QStringLiteral("bob"), WebFiles::bcrypt("b")}}, 3,
+                       3'600'000);
+        QCOMPARE(auth.check(basic("alice:alice's secret")), Verdict::Allowed);
+        QCOMPARE(auth.check(basic("alice:guess 1")), Verdict::Refused);
+        QCOMPARE(auth.check(basic("mallory:guess 2")), Verdict::Refused);
+        QCOMPARE(auth.check(basic("alice:guess 3")), Verdict::Busy);
+        QCOMPARE(auth.check(basic("bob:b")), Verdict::Busy);
+        QCOMPARE(auth.check(basic("alice:alice's secret")), Verdict::Allowed);
+        // Refused before any check is spent.
+        QCOMPARE(auth.check("Bearer x"), Verdict::Refused);
     }
 
     void endpointAsksForThePassword()
