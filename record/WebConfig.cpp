@@ -503,7 +503,6 @@ WebConfig::Result WebConfig::read(const QString &fileName)
                     config.users.insert(Reader::name_(user), bcrypt);
             }
         } else if (word == "rate_limit") {
-            std::optional<YAML::Node> burstKey;
             for (const auto &[key, item] : reader.entries(name, value, QStringLiteral("rate_limit"))) {
                 if (key.Scalar() == "interval") {
                     config.rateIntervalNs = reader.duration(key, item);
@@ -512,14 +511,10 @@ WebConfig::Result WebConfig::read(const QString &fileName)
                     config.rateBurst = reader.text(key, item).toInt(&isNumber);
                     if (!isNumber || config.rateBurst < 0)
                         reader.error(key, QStringLiteral("burst takes a whole number"));
-                    burstKey = key;
                 } else {
                     reader.unknown(key, QStringLiteral("rate_limit"));
                 }
             }
-            // A bucket of no tokens would refuse every scrape.
-            if (config.rateIntervalNs > 0 && config.rateBurst < 1)
-                reader.error(burstKey ? *burstKey : name, QStringLiteral("rate_limit needs a burst of 1 or more"));
         } else {
             reader.unknown(name, {});
         }

@@ -209,8 +209,6 @@ private slots:
             << QByteArray("rate_limit:\n  interval: 1 sec\n  burst: many\n  slots: 3\n")
             << QStringList{":2: interval takes a duration such as 1s or 500ms, not \"1 sec\"",
                            ":3: burst takes a whole number", ":4: unknown key slots in rate_limit"};
-        QTest::newRow("a rate limit that lets nothing through")
-            << QByteArray("rate_limit:\n  interval: 1s\n  burst: 0\n") << QStringList{":3: rate_limit needs a burst"};
         QTest::newRow("not a mapping") << QByteArray("just words\n") << QStringList{":1: the file takes a mapping"};
     }
 
@@ -397,15 +395,30 @@ private slots:
                      qPrintable(QStringLiteral("client certificate \"%1\"").arg(clients[i])));
     }
 
-    void rateLimitRefusesTheBurstsEnd()
+    void rateLimitAsTheExportersKeepIt_data()
     {
-        const WebConfig::Result web = read("rate_limit:\n  interval: 1h\n  burst: 2\n");
-        QVERIFY(web.ok());
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::newRow("a burst, then one an hour")
+            << QByteArray("rate_limit:\n  interval: 1h\n  burst: 2\n") << QList<int>{200, 200, 429, 429};
+        QTest::newRow("no interval: no limit")
+            << QByteArray("rate_limit:\n  interval: 0\n  burst: 1\n") << QList<int>{200, 200, 200, 200};
+        // As with the exporters, an empty bucket lets nothing through.
+        QTest::newRow("no burst") << QByteArray("rate_limit:\n  interval: 1s\n  burst: 0\n") << QList<int>{429, 429};
+    }
+
+    void rateLimitAsTheExportersKeepIt()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<int>, statuses);
+        const WebConfig::Result web = read(text);
+        QVERIFY2(web.ok(), qPrintable(web.errors.join(u'\n')));
         MetricsServer server(noSlots, web.config);
         const QString url = QStringLiteral("http://%1/metrics").arg(server.listen(QStringLiteral("127.0.0.1:0")));
-        QCOMPARE(get(url, files_).status, 200);
-        QCOMPARE(get(url, files_).status, 200);
-        QCOMPARE(get(url, files_).status, 429);
+        QList<int> got;
+        for (qsizetype i = 0; i < statuses.size(); ++i)
+            got << get(url, files_).status;
+        QCOMPARE(got, statuses);
     }
 
     // A bad web configuration: --check names its lines and exits 1; a start refuses it as it
