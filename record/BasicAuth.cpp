@@ -42,7 +42,8 @@ BasicAuth::BasicAuth(QHash<QString, QByteArray> users, int checkBurst, qint64 ch
 
 bool BasicAuth::takeCheck()
 {
-    checksLeft_ = std::min<double>(checkBurst_, checksLeft_ + double(sinceRefill_.restart()) / double(checkIntervalMs_));
+    checksLeft_ =
+        std::min<double>(checkBurst_, checksLeft_ + double(sinceRefill_.restart()) / double(checkIntervalMs_));
     if (checksLeft_ < 1)
         return false;
     checksLeft_ -= 1;

@@ -25,7 +25,8 @@ bool MetricsServer::takeToken()
 {
     if (web_.rateIntervalNs <= 0)
         return true;
-    tokens_ = std::min<double>(web_.rateBurst, tokens_ + double(sinceRefill_.nsecsElapsed()) / double(web_.rateIntervalNs));
+    tokens_ =
+        std::min<double>(web_.rateBurst, tokens_ + double(sinceRefill_.nsecsElapsed()) / double(web_.rateIntervalNs));
     sinceRefill_.restart();
     if (tokens_ < 1)
         return false;
@@ -41,7 +42,8 @@ QHttpServerResponse MetricsServer::respond(const QHttpServerRequest &request)
         return response;
     };
     if (!takeToken())
-        return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"), QByteArrayLiteral("Too Many Requests\n"),
+        return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"),
+                                   QByteArrayLiteral("Too Many Requests\n"),
                                    QHttpServerResponse::StatusCode::TooManyRequests);
     if (auth_.enabled()) {
         QByteArray authorization;
@@ -54,14 +56,15 @@ QHttpServerResponse MetricsServer::respond(const QHttpServerRequest &request)
                                                    QByteArrayLiteral("Too many password checks, try again later\n"),
                                                    QHttpServerResponse::StatusCode::TooManyRequests));
         if (verdict == BasicAuth::Verdict::Refused) {
-            QHttpServerResponse refused(QByteArrayLiteral("text/plain; charset=utf-8"), QByteArrayLiteral("Unauthorized\n"),
+            QHttpServerResponse refused(QByteArrayLiteral("text/plain; charset=utf-8"),
+                                        QByteArrayLiteral("Unauthorized\n"),
                                         QHttpServerResponse::StatusCode::Unauthorized);
             refused.setHeader(QByteArrayLiteral("WWW-Authenticate"), QByteArrayLiteral("Basic"));
             return withHeaders(std::move(refused));
         }
     }
-    return withHeaders(QHttpServerResponse(QByteArrayLiteral("text/plain; version=0.0.4; charset=utf-8"),
-                                           prometheusText(source_())));
+    return withHeaders(
+        QHttpServerResponse(QByteArrayLiteral("text/plain; version=0.0.4; charset=utf-8"), prometheusText(source_())));
 }
 
 namespace {
@@ -139,7 +142,8 @@ private:
     bool namesAnAllowedName(const QSslCertificate &certificate) const
     {
         const QList<QString> names = certificate.subjectAlternativeNames().values();
-        return std::any_of(names.begin(), names.end(), [this](const QString &name) { return allowedNames_->contains(name); });
+        return std::any_of(names.begin(), names.end(),
+                           [this](const QString &name) { return allowedNames_->contains(name); });
     }
 
     QSslConfiguration tls_;

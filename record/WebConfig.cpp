@@ -178,14 +178,14 @@ public:
         double total = 0;
         qsizetype at = 0;
         while (at < given.size()) {
-            const QRegularExpressionMatch match = part.match(given, at, QRegularExpression::NormalMatch,
-                                                             QRegularExpression::AnchorAtOffsetMatchOption);
+            const QRegularExpressionMatch match =
+                part.match(given, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
             if (!match.hasMatch())
                 break;
-            static const QHash<QString, double> unit{
-                {QStringLiteral("ns"), 1},    {QStringLiteral("us"), 1e3}, {QStringLiteral("µs"), 1e3},
-                {QStringLiteral("ms"), 1e6},  {QStringLiteral("s"), 1e9},  {QStringLiteral("m"), 60e9},
-                {QStringLiteral("h"), 3600e9}};
+            static const QHash<QString, double> unit{{QStringLiteral("ns"), 1},    {QStringLiteral("us"), 1e3},
+                                                     {QStringLiteral("µs"), 1e3},  {QStringLiteral("ms"), 1e6},
+                                                     {QStringLiteral("s"), 1e9},   {QStringLiteral("m"), 60e9},
+                                                     {QStringLiteral("h"), 3600e9}};
             total += match.captured(1).toDouble() * unit.value(match.captured(2));
             at = match.capturedEnd();
         }
@@ -290,14 +290,15 @@ void buildTls(Reader &reader, const YAML::Node &tlsKey, const TlsKeys &keys, Web
             continue;
         const qsizetype index = tlsVersions.indexOf((*given)->second);
         if (index < 0)
-            reader.error((*given)->first,
-                         QStringLiteral("unknown TLS version: %1 (TLS10, TLS11, TLS12 or TLS13)").arg((*given)->second));
+            reader.error(
+                (*given)->first,
+                QStringLiteral("unknown TLS version: %1 (TLS10, TLS11, TLS12 or TLS13)").arg((*given)->second));
         else
             *into = int(index);
     }
 
-    const bool enabled = keys.cert || keys.key || keys.clientCa || keys.certFile || keys.keyFile || keys.clientCaFile ||
-                         keys.clientAuth;
+    const bool enabled =
+        keys.cert || keys.key || keys.clientCa || keys.certFile || keys.keyFile || keys.clientCaFile || keys.clientAuth;
     if (!enabled)
         return;
     if (!keys.cert && !keys.certFile)
@@ -327,7 +328,8 @@ void buildTls(Reader &reader, const YAML::Node &tlsKey, const TlsKeys &keys, Web
                 reader.error(at, QStringLiteral("%1 holds no unencrypted PEM private key").arg(Reader::name_(at)));
             } else if (!certificate.isNull() &&
                        X509_check_private_key(static_cast<X509 *>(certificate.handle()), key) != 1) {
-                reader.error(at, QStringLiteral("%1: the key does not belong to the certificate").arg(Reader::name_(at)));
+                reader.error(at,
+                             QStringLiteral("%1: the key does not belong to the certificate").arg(Reader::name_(at)));
                 EVP_PKEY_free(key);
             } else {
                 // The key of any type OpenSSL reads is handed to Qt as it is, which then owns it.
@@ -454,8 +456,10 @@ WebConfig::Result WebConfig::read(const QString &fileName)
     try {
         root = YAML::Load(file.readAll().toStdString());
     } catch (const YAML::Exception &error) {
-        result.errors << QStringLiteral("%1:%2: %3").arg(fileName).arg(error.mark.line + 1).arg(
-                             QString::fromStdString(error.msg));
+        result.errors << QStringLiteral("%1:%2: %3")
+                             .arg(fileName)
+                             .arg(error.mark.line + 1)
+                             .arg(QString::fromStdString(error.msg));
         return result;
     }
     WebConfig &config = result.config;

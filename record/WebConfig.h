@@ -13,8 +13,13 @@
 // Unknown keys are errors, as the exporters' strict reading makes them.
 struct WebConfig {
     // Which client certificates the TLS endpoint asks for and checks, by the names Go gives them.
-    enum class ClientAuth { NoClientCert, RequestClientCert, RequireAnyClientCert, VerifyClientCertIfGiven,
-                            RequireAndVerifyClientCert };
+    enum class ClientAuth {
+        NoClientCert,
+        RequestClientCert,
+        RequireAnyClientCert,
+        VerifyClientCertIfGiven,
+        RequireAndVerifyClientCert
+    };
 
     // Set when the file turns TLS on: certificate, key, protocols, ciphers, client CAs.
     std::optional<QSslConfiguration> tls;

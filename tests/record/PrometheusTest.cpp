@@ -83,8 +83,11 @@ public:
     QList<std::pair<QJsonObject, double>> series(const QString &promql)
     {
         QList<std::pair<QJsonObject, double>> all;
-        const QJsonArray result =
-            query(network_, port_, promql).value(QStringLiteral("data")).toObject().value(QStringLiteral("result")).toArray();
+        const QJsonArray result = query(network_, port_, promql)
+                                      .value(QStringLiteral("data"))
+                                      .toObject()
+                                      .value(QStringLiteral("result"))
+                                      .toArray();
         for (const QJsonValue &item : result)
             all.append({item.toObject().value(QStringLiteral("metric")).toObject(),
                         item.toObject().value(QStringLiteral("value")).toArray().at(1).toString().toDouble()});
@@ -198,8 +201,8 @@ private slots:
         recorder.writeConfig(QStringLiteral("[answer]\nServer=%1\nProvider=ODBC\nUser=sa\nPasswordFile=pw\n"
                                             "Statement=select 42 Answer\nInterval=1\nDataFile=answer.csv\n")
                                  .arg(server.dsn));
-        QVERIFY(recorder.start({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                                QStringLiteral("--web.config.file"), web}));
+        QVERIFY(recorder.start(
+            {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--web.config.file"), web}));
         const QRegularExpression serving(
             QStringLiteral("serving /metrics on (127\\.0\\.0\\.1:\\d+) over TLS, basic auth for 1 user\\(s\\)"));
         QTRY_VERIFY2_WITH_TIMEOUT(serving.match(recorder.log()).hasMatch(), qPrintable(recorder.log()), 10000);
@@ -214,7 +217,8 @@ private slots:
         QVERIFY(prometheus.started());
         const QString answer = QStringLiteral("quintaro_sample_value{job=\"secured\",slot=\"answer\"}");
         const QString up = QStringLiteral("up{job=\"%1\"}");
-        QTRY_VERIFY2_WITH_TIMEOUT(prometheus.value(answer) == 42 && prometheus.value(up.arg(QStringLiteral("wrong"))) == 0,
+        QTRY_VERIFY2_WITH_TIMEOUT(prometheus.value(answer) == 42 &&
+                                      prometheus.value(up.arg(QStringLiteral("wrong"))) == 0,
                                   prometheus.output().right(2000).constData(), 30000);
         QCOMPARE(prometheus.value(up.arg(QStringLiteral("secured"))), 1.0);
         QVERIFY(prometheus.series(QStringLiteral("quintaro_sample_value{job=\"wrong\"}")).isEmpty());

@@ -1,8 +1,8 @@
+#include "WebConfig.h"
 #include "BasicAuth.h"
 #include "MetricsServer.h"
 #include "RecorderProcess.h"
 #include "TestRegistry.h"
-#include "WebConfig.h"
 #include "WebFiles.h"
 
 #include <QNetworkAccessManager>
@@ -33,7 +33,8 @@ Reply get(const QString &url, const WebFiles &files, const QByteArray &authoriza
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setCaCertificates(QSslCertificate::fromPath(files.path(QStringLiteral("server.pem"))));
     if (!clientCertificate.isEmpty()) {
-        tls.setLocalCertificate(QSslCertificate::fromPath(files.path(clientCertificate + QStringLiteral(".pem"))).first());
+        tls.setLocalCertificate(
+            QSslCertificate::fromPath(files.path(clientCertificate + QStringLiteral(".pem"))).first());
         tls.setPrivateKey(QSslKey(files.read(clientCertificate + QStringLiteral(".key")), QSsl::Ec));
     }
     request.setSslConfiguration(tls);
@@ -85,15 +86,17 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("tls");
         QTest::addColumn<int>("users");
-        const QByteArray users = "basic_auth_users:\n  alice: " + aliceHash_ + "\n  bob: " +
-                                 WebFiles::bcrypt("b", "$2y$") + "\n  carol: " + WebFiles::bcrypt("c", "$2a$") + "\n";
+        const QByteArray users = "basic_auth_users:\n  alice: " + aliceHash_ +
+                                 "\n  bob: " + WebFiles::bcrypt("b", "$2y$") +
+                                 "\n  carol: " + WebFiles::bcrypt("c", "$2a$") + "\n";
         QTest::newRow("empty: plain HTTP") << QByteArray() << false << 0;
         QTest::newRow("users only, over plain HTTP") << users << false << 3;
         QTest::newRow("versions without a certificate leave TLS off")
-            << QByteArray("tls_server_config:\n  min_version: TLS13\nhttp_server_config:\n  http2: false\n") << false << 0;
+            << QByteArray("tls_server_config:\n  min_version: TLS13\nhttp_server_config:\n  http2: false\n") << false
+            << 0;
         QTest::newRow("certificate and key files, relative to the file")
-            << "tls_server_config:\n  cert_file: server.pem\n  key_file: " + files_.path(QStringLiteral("server.key")).toUtf8() +
-                   "\n" + users
+            << "tls_server_config:\n  cert_file: server.pem\n  key_file: " +
+                   files_.path(QStringLiteral("server.key")).toUtf8() + "\n" + users
             << true << 3;
         QByteArray inlinePem = "tls_server_config:\n  cert: |\n";
         for (const QByteArray &line : files_.read(QStringLiteral("server.pem")).trimmed().split('\n'))
@@ -102,7 +105,8 @@ private slots:
         for (const QByteArray &line : files_.read(QStringLiteral("server.key")).trimmed().split('\n'))
             inlinePem += "    " + line + "\n";
         QTest::newRow("certificate and key inline") << inlinePem << true << 0;
-        QTest::newRow("null sections") << QByteArray("tls_server_config:\nbasic_auth_users:\nrate_limit:\n") << false << 0;
+        QTest::newRow("null sections") << QByteArray("tls_server_config:\nbasic_auth_users:\nrate_limit:\n") << false
+                                       << 0;
     }
 
     void acceptsTheExportersFiles()
@@ -124,15 +128,15 @@ private slots:
 
     void readsEverySetting()
     {
-        const WebConfig::Result result =
-            read("tls_server_config:\n  cert_file: server.pem\n  key_file: server.key\n"
-                 "  client_auth_type: RequireAndVerifyClientCert\n  client_ca_file: ca.pem\n"
-                 "  client_allowed_sans: [scraper.example, 10.0.0.1]\n  min_version: TLS13\n  max_version: TLS13\n"
-                 "  cipher_suites: [TLS_ECDHE_ECDSA_WITH_AES_256_GCM_SHA384]\n  curve_preferences: [X25519, CurveP256]\n"
-                 "  prefer_server_cipher_suites: false\n"
-                 "http_server_config:\n  http2: true\n  headers:\n    X-Frame-Options: deny\n"
-                 "    Strict-Transport-Security: max-age=31536000\n    Content-Security-Policy: \"\"\n"
-                 "rate_limit:\n  interval: 1m30s\n  burst: 20\n");
+        const WebConfig::Result result = read(
+            "tls_server_config:\n  cert_file: server.pem\n  key_file: server.key\n"
+            "  client_auth_type: RequireAndVerifyClientCert\n  client_ca_file: ca.pem\n"
+            "  client_allowed_sans: [scraper.example, 10.0.0.1]\n  min_version: TLS13\n  max_version: TLS13\n"
+            "  cipher_suites: [TLS_ECDHE_ECDSA_WITH_AES_256_GCM_SHA384]\n  curve_preferences: [X25519, CurveP256]\n"
+            "  prefer_server_cipher_suites: false\n"
+            "http_server_config:\n  http2: true\n  headers:\n    X-Frame-Options: deny\n"
+            "    Strict-Transport-Security: max-age=31536000\n    Content-Security-Policy: \"\"\n"
+            "rate_limit:\n  interval: 1m30s\n  burst: 20\n");
         QVERIFY2(result.ok(), qPrintable(result.errors.join(u'\n')));
         const WebConfig &web = result.config;
         QVERIFY(web.tls);
@@ -149,8 +153,8 @@ private slots:
                 tls12Ciphers << cipher.name();
         QCOMPARE(tls12Ciphers, QStringList{QStringLiteral("ECDHE-ECDSA-AES256-GCM-SHA384")});
         // A blank header stays unset.
-        QCOMPARE(web.headers, (QList<QPair<QByteArray, QByteArray>>{{"X-Frame-Options", "deny"},
-                                                                    {"Strict-Transport-Security", "max-age=31536000"}}));
+        QCOMPARE(web.headers, (QList<QPair<QByteArray, QByteArray>>{
+                                  {"X-Frame-Options", "deny"}, {"Strict-Transport-Security", "max-age=31536000"}}));
         QCOMPARE(web.rateIntervalNs, 90'000'000'000);
         QCOMPARE(web.rateBurst, 20);
     }
@@ -165,7 +169,8 @@ private slots:
                      "tls_server_config:\n"
             << QStringList{":4: unknown key certfile in tls_server_config", ":5: unknown key basic_auth_user",
                            ":8: unknown key http3 in http_server_config", ":9: tls_server_config is given twice"};
-        QTest::newRow("not YAML") << QByteArray("basic_auth_users:\n  alice: [x\n  bob: y\n") << QStringList{":3: end of sequence flow not found"};
+        QTest::newRow("not YAML") << QByteArray("basic_auth_users:\n  alice: [x\n  bob: y\n")
+                                  << QStringList{":3: end of sequence flow not found"};
         QTest::newRow("wrong shapes")
             << QByteArray("basic_auth_users: [alice]\ntls_server_config:\n  cipher_suites: TLS_AES_128_GCM_SHA256\n"
                           "  cert_file: [a, b]\n")
@@ -173,7 +178,8 @@ private slots:
                            ":4: cert_file takes a text"};
         QTest::newRow("files that cannot be")
             << QByteArray("tls_server_config:\n  cert_file: absent.pem\n  key_file: ca.pem\n")
-            << QStringList{":2: cert_file ", "absent.pem: No such file", ":3: key_file holds no unencrypted PEM private key"};
+            << QStringList{":2: cert_file ", "absent.pem: No such file",
+                           ":3: key_file holds no unencrypted PEM private key"};
         QTest::newRow("a key that is not the certificate's, a certificate that is a key")
             << QByteArray("tls_server_config:\n  cert_file: server.pem\n  key_file: other.key\n")
             << QStringList{":3: key_file: the key does not belong to the certificate"};
@@ -183,21 +189,21 @@ private slots:
         QTest::newRow("half a TLS configuration")
             << QByteArray("tls_server_config:\n  cert_file: server.pem\n")
             << QStringList{":1: tls_server_config: missing one of key or key_file"};
-        QTest::newRow("client certificates")
-            << tls + "  client_ca_file: ca.pem\n" << QStringList{":4: a client CA is given without a client_auth_type"};
-        QTest::newRow("client auth type")
-            << tls + "  client_auth_type: Always\n" << QStringList{":4: invalid client_auth_type Always"};
+        QTest::newRow("client certificates") << tls + "  client_ca_file: ca.pem\n"
+                                             << QStringList{":4: a client CA is given without a client_auth_type"};
+        QTest::newRow("client auth type") << tls + "  client_auth_type: Always\n"
+                                          << QStringList{":4: invalid client_auth_type Always"};
         QTest::newRow("versions, ciphers, curves")
             << tls + "  min_version: TLS14\n  cipher_suites: [TLS_RSA_WITH_RC4_128_SHA]\n  curve_preferences: [P256]\n"
             << QStringList{":4: unknown TLS version: TLS14", ":5: unknown cipher: TLS_RSA_WITH_RC4_128_SHA",
                            ":6: unknown curve: P256"};
-        QTest::newRow("a range of versions Qt cannot name")
-            << tls + "  min_version: TLS10\n  max_version: TLS12\n" << QStringList{":5: versions TLS10 to TLS12"};
-        QTest::newRow("minimum above maximum")
-            << tls + "  min_version: TLS13\n  max_version: TLS12\n" << QStringList{":4: min_version is above max_version"};
+        QTest::newRow("a range of versions Qt cannot name") << tls + "  min_version: TLS10\n  max_version: TLS12\n"
+                                                            << QStringList{":5: versions TLS10 to TLS12"};
+        QTest::newRow("minimum above maximum") << tls + "  min_version: TLS13\n  max_version: TLS12\n"
+                                               << QStringList{":4: min_version is above max_version"};
         QTest::newRow("passwords that are not bcrypt hashes")
-            << "basic_auth_users:\n  alice: alice's secret\n  bob: $2y$03$" + aliceHash_.mid(7) + "\n  carol:\n  dave: " +
-                   aliceHash_.chopped(1) + "\n"
+            << "basic_auth_users:\n  alice: alice's secret\n  bob: $2y$03$" + aliceHash_.mid(7) +
+                   "\n  carol:\n  dave: " + aliceHash_.chopped(1) + "\n"
             << QStringList{":2: user alice: the password is not a bcrypt hash", ":3: user bob", ":4: user carol",
                            ":5: user dave"};
         QTest::newRow("headers")
@@ -205,10 +211,10 @@ private slots:
                           "    X-Content-Type-Options: nosniff\n")
             << QStringList{":3: HTTP header X-Powered-By cannot be configured",
                            ":4: X-Frame-Options takes deny or sameorigin, not \"allow\""};
-        QTest::newRow("rate limit")
-            << QByteArray("rate_limit:\n  interval: 1 sec\n  burst: many\n  slots: 3\n")
-            << QStringList{":2: interval takes a duration such as 1s or 500ms, not \"1 sec\"",
-                           ":3: burst takes a whole number", ":4: unknown key slots in rate_limit"};
+        QTest::newRow("rate limit") << QByteArray("rate_limit:\n  interval: 1 sec\n  burst: many\n  slots: 3\n")
+                                    << QStringList{":2: interval takes a duration such as 1s or 500ms, not \"1 sec\"",
+                                                   ":3: burst takes a whole number",
+                                                   ":4: unknown key slots in rate_limit"};
         QTest::newRow("not a mapping") << QByteArray("just words\n") << QStringList{":1: the file takes a mapping"};
     }
 
@@ -310,9 +316,10 @@ private slots:
 
     void endpointAsksForThePassword()
     {
-        const WebConfig::Result web = read("tls_server_config:\n  cert_file: server.pem\n  key_file: server.key\n"
-                                           "basic_auth_users:\n  alice: " +
-                                           aliceHash_ + "\nhttp_server_config:\n  headers:\n    X-Frame-Options: deny\n");
+        const WebConfig::Result web =
+            read("tls_server_config:\n  cert_file: server.pem\n  key_file: server.key\n"
+                 "basic_auth_users:\n  alice: " +
+                 aliceHash_ + "\nhttp_server_config:\n  headers:\n    X-Frame-Options: deny\n");
         QVERIFY(web.ok());
         MetricsServer server(noSlots, web.config);
         const QString url = QStringLiteral("https://%1/metrics").arg(server.listen(QStringLiteral("127.0.0.1:0")));
@@ -351,8 +358,9 @@ private slots:
                 silent.back()->connectToHost(QHostAddress::LocalHost, port);
             }
             QVERIFY(QTest::qWaitFor([&] {
-                return std::none_of(silent.begin(), silent.end(),
-                                    [](const auto &socket) { return socket->state() == QAbstractSocket::ConnectingState; });
+                return std::none_of(silent.begin(), silent.end(), [](const auto &socket) {
+                    return socket->state() == QAbstractSocket::ConnectingState;
+                });
             }));
             QTest::qWait(200);
             QCOMPARE(get(url, files_).status, 200);
@@ -373,10 +381,12 @@ private slots:
         QTest::newRow("RequireAndVerifyClientCert")
             << QByteArray("RequireAndVerifyClientCert\n  client_ca_file: ca.pem\n") << QList<bool>{false, true, false};
         QTest::newRow("allowed names, matching")
-            << QByteArray("RequireAndVerifyClientCert\n  client_ca_file: ca.pem\n  client_allowed_sans: [scraper.example]\n")
+            << QByteArray(
+                   "RequireAndVerifyClientCert\n  client_ca_file: ca.pem\n  client_allowed_sans: [scraper.example]\n")
             << QList<bool>{false, true, false};
         QTest::newRow("allowed names, none matching")
-            << QByteArray("RequireAndVerifyClientCert\n  client_ca_file: ca.pem\n  client_allowed_sans: [other.example]\n")
+            << QByteArray(
+                   "RequireAndVerifyClientCert\n  client_ca_file: ca.pem\n  client_allowed_sans: [other.example]\n")
             << QList<bool>{false, false, false};
     }
 
@@ -426,11 +436,13 @@ private slots:
     void badFileStopsTheRecorder()
     {
         RecorderProcess recorder;
-        recorder.writeConfig(QStringLiteral("[a]\nServer=S\nProvider=ODBC\nStatement=select 1\nInterval=1\nDataFile=a.csv\n"));
+        recorder.writeConfig(
+            QStringLiteral("[a]\nServer=S\nProvider=ODBC\nStatement=select 1\nInterval=1\nDataFile=a.csv\n"));
         const QString ini = recorder.path(QStringLiteral("record.ini"));
         const QString bad = files_.write(QStringLiteral("bad.yml"), "tls_server_config:\n  cert_file: server.pem\n"
                                                                     "  key_file: absent.key\n");
-        const QString good = files_.write(QStringLiteral("good.yml"), "basic_auth_users:\n  alice: " + aliceHash_ + "\n");
+        const QString good =
+            files_.write(QStringLiteral("good.yml"), "basic_auth_users:\n  alice: " + aliceHash_ + "\n");
         const QString option = QStringLiteral("--web.config.file");
         const QString listen = QStringLiteral("--listen");
         QCOMPARE(recorder.runToEnd({QStringLiteral("--check"), ini, option, bad}), 1);

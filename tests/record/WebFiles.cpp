@@ -16,8 +16,9 @@ WebFiles::WebFiles()
                             QStringLiteral("server.pem"), QStringLiteral("-days"), days, QStringLiteral("-subj"),
                             QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
                             QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")}) &&
-        openssl({QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                 QStringLiteral("ec_paramgen_curve:P-256"), QStringLiteral("-out"), QStringLiteral("other.key")}) &&
+        openssl({QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("ec"),
+                 QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"), QStringLiteral("-out"),
+                 QStringLiteral("other.key")}) &&
         openssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec +
                 QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
                             QStringLiteral("ca.pem"), QStringLiteral("-days"), days, QStringLiteral("-subj"),
