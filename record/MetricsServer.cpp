@@ -76,7 +76,10 @@ namespace {
 // and only finished ones are pending.
 class TlsServer : public QTcpServer {
 public:
-    TlsServer(const WebConfig &web) : tls_(*web.tls), policy_(web.clientAuth), allowedNames_(web.clientAllowedSans) {}
+    explicit TlsServer(const WebConfig &web)
+        : tls_(*web.tls), policy_(web.clientAuth), allowedNames_(web.clientAllowedSans)
+    {
+    }
 
 protected:
     void incomingConnection(qintptr descriptor) override

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <openssl/bio.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -196,15 +197,23 @@ public:
         return qint64(std::llround(total));
     }
 
-    // A file named in the configuration, relative to its folder.
-    QByteArray fileContents(const YAML::Node &key, const QString &name)
+    // A file named in the configuration, relative to its folder; nothing (and an error) when
+    // it cannot be read.
+    std::optional<QByteArray> fileContents(const YAML::Node &key, const QString &name)
     {
         QFile file(QDir(QFileInfo(fileName_).absolutePath()).absoluteFilePath(name));
         if (!file.open(QIODevice::ReadOnly)) {
             error(key, QStringLiteral("%1 %2: %3").arg(name_(key), file.fileName(), file.errorString()));
-            return {};
+            return std::nullopt;
         }
         return file.readAll();
+    }
+
+    // The PEM a key names: its file's, or inline.
+    std::optional<QByteArray> pem(const std::optional<std::pair<YAML::Node, QString>> &file,
+                                  const std::optional<std::pair<YAML::Node, QString>> &text)
+    {
+        return file ? fileContents(file->first, file->second) : text->second.toUtf8();
     }
 
     static QString name_(const YAML::Node &node) { return QString::fromStdString(node.Scalar()); }
@@ -308,26 +317,29 @@ void buildTls(Reader &reader, const YAML::Node &tlsKey, const TlsKeys &keys, Web
 
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     if (keys.cert || keys.certFile) {
-        const auto &[at, given] = keys.certFile ? *keys.certFile : *keys.cert;
-        const QByteArray pem = keys.certFile ? reader.fileContents(at, given) : given.toUtf8();
-        const QList<QSslCertificate> chain = QSslCertificate::fromData(pem, QSsl::Pem);
-        if (chain.isEmpty() && (!pem.isEmpty() || !keys.certFile))
-            reader.error(at, QStringLiteral("%1 holds no PEM certificate").arg(Reader::name_(at)));
-        else if (!chain.isEmpty())
-            ssl.setLocalCertificateChain(chain);
+        const YAML::Node &at = keys.certFile ? keys.certFile->first : keys.cert->first;
+        if (const std::optional<QByteArray> pem = reader.pem(keys.certFile, keys.cert)) {
+            const QList<QSslCertificate> chain = QSslCertificate::fromData(*pem, QSsl::Pem);
+            if (chain.isEmpty())
+                reader.error(at, QStringLiteral("%1 holds no PEM certificate").arg(Reader::name_(at)));
+            else
+                ssl.setLocalCertificateChain(chain);
+        }
     }
     if (keys.key || keys.keyFile) {
-        const auto &[at, given] = keys.keyFile ? *keys.keyFile : *keys.key;
-        const QByteArray pem = keys.keyFile ? reader.fileContents(at, given) : given.toUtf8();
-        if (!pem.isEmpty() || !keys.keyFile) {
-            BIO *bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+        const YAML::Node &at = keys.keyFile ? keys.keyFile->first : keys.key->first;
+        if (const std::optional<QByteArray> pem = reader.pem(keys.keyFile, keys.key)) {
+            BIO *bio = BIO_new_mem_buf(pem->constData(), int(pem->size()));
             EVP_PKEY *key = PEM_read_bio_PrivateKey(bio, nullptr, noPassphrase, nullptr);
             BIO_free(bio);
             const QSslCertificate certificate = ssl.localCertificate();
+            const bool belongs = key && (certificate.isNull() ||
+                                         X509_check_private_key(static_cast<X509 *>(certificate.handle()), key) == 1);
+            // Leave no failure behind for Qt's own later calls to read as theirs.
+            ERR_clear_error();
             if (!key) {
                 reader.error(at, QStringLiteral("%1 holds no unencrypted PEM private key").arg(Reader::name_(at)));
-            } else if (!certificate.isNull() &&
-                       X509_check_private_key(static_cast<X509 *>(certificate.handle()), key) != 1) {
+            } else if (!belongs) {
                 reader.error(at,
                              QStringLiteral("%1: the key does not belong to the certificate").arg(Reader::name_(at)));
                 EVP_PKEY_free(key);
@@ -356,11 +368,13 @@ void buildTls(Reader &reader, const YAML::Node &tlsKey, const TlsKeys &keys, Web
                              .arg(keys.clientAuth->second));
     }
     if (keys.clientCa || keys.clientCaFile) {
-        const auto &[at, given] = keys.clientCaFile ? *keys.clientCaFile : *keys.clientCa;
-        const QByteArray pem = keys.clientCaFile ? reader.fileContents(at, given) : given.toUtf8();
-        const QList<QSslCertificate> authorities = QSslCertificate::fromData(pem, QSsl::Pem);
-        if (authorities.isEmpty() && (!pem.isEmpty() || !keys.clientCaFile))
-            reader.error(at, QStringLiteral("%1 holds no PEM certificate").arg(Reader::name_(at)));
+        const YAML::Node &at = keys.clientCaFile ? keys.clientCaFile->first : keys.clientCa->first;
+        QList<QSslCertificate> authorities;
+        if (const std::optional<QByteArray> pem = reader.pem(keys.clientCaFile, keys.clientCa)) {
+            authorities = QSslCertificate::fromData(*pem, QSsl::Pem);
+            if (authorities.isEmpty())
+                reader.error(at, QStringLiteral("%1 holds no PEM certificate").arg(Reader::name_(at)));
+        }
         ssl.setCaCertificates(authorities);
         if (config.clientAuth == ClientAuth::NoClientCert)
             reader.error(at, QStringLiteral("a client CA is given without a client_auth_type that asks for client "

@@ -186,6 +186,11 @@ private slots:
         QTest::newRow("a certificate that is a key")
             << QByteArray("tls_server_config:\n  cert_file: server.key\n  key_file: server.key\n")
             << QStringList{":2: cert_file holds no PEM certificate"};
+        files_.write(QStringLiteral("empty.pem"), {});
+        QTest::newRow("empty certificate file, a client CA file that is not PEM")
+            << QByteArray("tls_server_config:\n  cert_file: empty.pem\n  key_file: server.key\n"
+                          "  client_auth_type: RequireAndVerifyClientCert\n  client_ca_file: client.ext\n")
+            << QStringList{":2: cert_file holds no PEM certificate", ":5: client_ca_file holds no PEM certificate"};
         QTest::newRow("half a TLS configuration")
             << QByteArray("tls_server_config:\n  cert_file: server.pem\n")
             << QStringList{":1: tls_server_config: missing one of key or key_file"};
