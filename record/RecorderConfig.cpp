@@ -390,13 +390,33 @@ private:
             else
                 error(line, QStringLiteral("Delta is yes or no, not %1").arg(quoted(value)));
             break;
-        case Key::PasswordFile: readPassword(line, path(value)); break;
+        case Key::PasswordFile:
+            if (const std::optional<QString> fileName = credentialExpanded(line, value))
+                readPassword(line, path(*fileName));
+            break;
         case Key::DataFile: slot.dataFile = writableFile(line, value); break;
         case Key::RawFile:
             if (!value.isEmpty())
                 slot.rawFile = writableFile(line, value);
             break;
         }
+    }
+
+    // A service's password files come as systemd credentials (LoadCredential=), in a folder the
+    // service manager makes for each run and names in CREDENTIALS_DIRECTORY: PasswordFile
+    // names that folder as ${CREDENTIALS_DIRECTORY}.
+    std::optional<QString> credentialExpanded(int line, const QString &value)
+    {
+        const QLatin1StringView variable("${CREDENTIALS_DIRECTORY}");
+        if (!value.contains(variable))
+            return value;
+        const QString folder = qEnvironmentVariable("CREDENTIALS_DIRECTORY");
+        if (folder.isEmpty()) {
+            error(line, QStringLiteral("PasswordFile names ${CREDENTIALS_DIRECTORY}, which is not set: it is set "
+                                       "for a service given its password files by LoadCredential="));
+            return std::nullopt;
+        }
+        return QString(value).replace(variable, folder);
     }
 
     void readPassword(int line, const QString &fileName)
