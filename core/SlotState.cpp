@@ -14,6 +14,6 @@ void SlotState::stopSampling()
 {
     tmSample.stop();
     tmWait.stop();
-    dbLocal.abandon(outstanding);
+    dbLocal.cancel(outstanding);
     outstanding = 0;
 }

@@ -4,6 +4,7 @@
 #include "RecordingFiles.h"
 #include "SlotConfig.h"
 #include "SlotMetrics.h"
+#include "SlotSeries.h"
 #include "SlotState.h"
 #include "SlotView.h"
 
@@ -38,9 +39,12 @@ public:
     // The pair is in the lists; the sample's end writes it out.
     bool drawChart(bool) override { return true; }
     void setChartTitle(const QString &) override {}
+    void loginStarted() override {}
+    void stoppedWhileWaiting() override {}
     void runStarted() override {}
     void runStopped() override {}
     void rawRowAdded(int) override {}
+    void rowsTaken(const TextTable &rows) override;
 
     void loggedIn(const QString &) override {}
     void connected(const QString &processId, const QString &server) override;
@@ -72,4 +76,7 @@ private:
     bool failedSinceSample_ = false;
     QString lastFailure_;
     bool writeFailing_ = false;
+    // A labelled slot's series; none for a plain slot.
+    std::optional<SlotSeries> series_;
+    QString seriesError_; // the last told, until the rows fit again
 };

@@ -11,9 +11,9 @@ Recorder::Recorder(const QList<SlotConfig> &sections)
 
 Recorder::~Recorder() = default;
 
-QString Recorder::listen(const QString &addressAndPort)
+QString Recorder::listen(const QString &addressAndPort, const WebConfig &web)
 {
-    metricsServer_ = std::make_unique<MetricsServer>([this] { return metrics(); });
+    metricsServer_ = std::make_unique<MetricsServer>([this] { return metrics(); }, web);
     return metricsServer_->listen(addressAndPort);
 }
 

@@ -4,6 +4,7 @@
 #include "SlotConfig.h"
 #include "SlotMetrics.h"
 #include "TWindowState.h"
+#include "WebConfig.h"
 
 #include <QList>
 #include <QStringList>
@@ -19,8 +20,9 @@ public:
     explicit Recorder(const QList<SlotConfig> &sections);
     ~Recorder();
 
-    // Serves /metrics; returns where, or raises std::invalid_argument.
-    QString listen(const QString &addressAndPort);
+    // Serves /metrics, secured as the web configuration says; returns where, or raises
+    // std::invalid_argument.
+    QString listen(const QString &addressAndPort, const WebConfig &web = {});
     void start();
     void stop();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // One section of the recorder's INI file: a slot as the window's controls would set it up.
 struct SlotConfig {
@@ -20,6 +21,16 @@ struct SlotConfig {
     QString dataFile;
     QString rawFile;   // empty: no raw capture
     QString delimiter; // of the raw data file; empty for "^"
+
+    // Labelled series: one series a row, keyed by these columns (empty: the window's one value).
+    QStringList labels;
+    QString valueColumn; // empty: the first column that is not a label
+    // The exported value's family; empty for quintaro_sample_value.
+    QString metric;
+    QString help;
+    bool counter = false; // Type=counter, else gauge
+
+    bool labelled() const { return !labels.isEmpty(); }
 
     // The string Connect would build from the same control strip.
     QString connectionString() const;
