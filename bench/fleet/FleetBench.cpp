@@ -632,9 +632,9 @@ int main(int argc, char **argv)
                 .arg(metricSum(t.metricsPage, "quintaro_sample_failures_total"));
         }),
         figure(exporter, [](const Tool &t) {
-            return QStringLiteral("%1 failing, %2 log lines")
+            return QStringLiteral("%1 failing, %2 warnings and errors logged")
                 .arg(metricCount(t.metricsPage, "sql_exporter_last_scrape_failed{", 1))
-                .arg(t.log().count(QLatin1Char('\n')));
+                .arg(t.log().count(QLatin1String("\"level\":\"warn\"")) + t.log().count(QLatin1String("\"level\":\"error\"")));
         }));
     print({});
     double toolsCpu = 0;
