@@ -1,6 +1,7 @@
 #include "RecorderConfig.h"
 
 #include "FileError.h"
+#include "ServerKey.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -24,7 +25,8 @@ enum class Key {
     ValueName,
     DataFile,
     RawFile,
-    Delimiter
+    Delimiter,
+    MaxConnections
 };
 
 struct KeyName {
@@ -33,7 +35,7 @@ struct KeyName {
     bool required;
 };
 
-const std::array<KeyName, 12> keyNames{{
+const std::array<KeyName, 13> keyNames{{
     {Key::Server, QLatin1StringView("Server"), true},
     {Key::Provider, QLatin1StringView("Provider"), true},
     {Key::User, QLatin1StringView("User"), false},
@@ -46,6 +48,7 @@ const std::array<KeyName, 12> keyNames{{
     {Key::DataFile, QLatin1StringView("DataFile"), true},
     {Key::RawFile, QLatin1StringView("RawFile"), false},
     {Key::Delimiter, QLatin1StringView("Delimiter"), false},
+    {Key::MaxConnections, QLatin1StringView("MaxConnections"), false},
 }};
 
 constexpr int longestIntervalSeconds = std::numeric_limits<int>::max() / 1000;
@@ -79,6 +82,7 @@ public:
         for (qsizetype i = 0; i < lines.size(); ++i)
             readLine(int(i) + 1, lines[i].trimmed());
         endSection();
+        checkSharedServers();
         if (result_.sections.isEmpty() && result_.errors.isEmpty())
             result_.errors << fileName_ + QStringLiteral(": no slot: a slot is a section such as [transactions]");
         if (!result_.errors.isEmpty())
@@ -138,6 +142,7 @@ private:
         section_->name = name;
         section_->line = line;
         section_->number = int(result_.sections.size()) + 1;
+        maxConnectionsLines_ << line;
         seen_.clear();
     }
 
@@ -195,12 +200,49 @@ private:
             else
                 error(line, QStringLiteral("Delta is yes or no, not %1").arg(quoted(value)));
             break;
-        case Key::PasswordFile: readPassword(line, path(value)); break;
+        case Key::PasswordFile:
+            slot.passwordFile = path(value);
+            readPassword(line, slot.passwordFile);
+            break;
+        case Key::MaxConnections: {
+            bool whole = false;
+            const int count = value.toInt(&whole);
+            if (!whole || count < 1)
+                error(line, QStringLiteral("MaxConnections is a whole number from 1, not %1").arg(quoted(value)));
+            else
+                slot.maxConnections = count;
+            maxConnectionsLines_.last() = line;
+            break;
+        }
         case Key::DataFile: slot.dataFile = writableFile(line, value); break;
         case Key::RawFile:
             if (!value.isEmpty())
                 slot.rawFile = writableFile(line, value);
             break;
+        }
+    }
+
+    // The slots of one server share its connections, so they must agree on how many.
+    void checkSharedServers()
+    {
+        QHash<QString, qsizetype> first;
+        for (qsizetype i = 0; i < result_.sections.size(); ++i) {
+            const SlotConfig &slot = result_.sections[i];
+            const qsizetype earlier = first.value(serverKey(slot), -1);
+            if (earlier < 0) {
+                first.insert(serverKey(slot), i);
+                continue;
+            }
+            const SlotConfig &other = result_.sections[earlier];
+            if (other.maxConnections != slot.maxConnections)
+                error(maxConnectionsLines_[i],
+                      QStringLiteral("MaxConnections=%1 of [%2] disagrees with MaxConnections=%3 of [%4] on line %5: "
+                                     "the slots of one server share its connections")
+                          .arg(slot.maxConnections)
+                          .arg(slot.name)
+                          .arg(other.maxConnections)
+                          .arg(other.name)
+                          .arg(maxConnectionsLines_[earlier]));
         }
     }
 
@@ -238,6 +280,8 @@ private:
     QList<Key> seen_;
     QHash<QString, int> sectionLines_;
     QHash<QString, int> fileLines_;
+    // Each section's MaxConnections line, or the section's own line where it has none.
+    QList<int> maxConnectionsLines_;
 };
 
 } // namespace

@@ -11,7 +11,8 @@ struct SlotConfig {
     QString server;      // as typed in the window's server box
     bool odbcDsn = true; // Provider=ODBC; OLEDB is the ASE OLE DB provider
     QString user;
-    QString password; // the first line of PasswordFile
+    QString passwordFile; // the path as read; part of what tells one server from another
+    QString password;     // the first line of PasswordFile
     QString database;
     QString statement;
     int intervalSeconds = 0;
@@ -20,6 +21,11 @@ struct SlotConfig {
     QString dataFile;
     QString rawFile;   // empty: no raw capture
     QString delimiter; // of the raw data file; empty for "^"
+    int maxConnections = 1; // at most this many connections for all slots of the server
+
+    bool operator==(const SlotConfig &) const = default;
+    // The same slot as far as sampling goes: what it says, wherever it stands in the file.
+    bool sameSlotAs(const SlotConfig &other) const;
 
     // The string Connect would build from the same control strip.
     QString connectionString() const;

@@ -16,6 +16,7 @@ struct SlotMetrics {
     std::optional<double> durationSeconds;
     quint64 samples = 0;
     quint64 failures = 0; // samples, logins and file writes that failed
+    quint64 skipped = 0;  // ticks that found the slot's last statement still queued or running
 };
 
 // The Prometheus text exposition format (version 0.0.4) of every slot's metrics.
