@@ -207,10 +207,10 @@ private:
         case Key::MaxConnections: {
             bool whole = false;
             const int count = value.toInt(&whole);
-            if (!whole || count < 1)
+            // 0 marks a bad count, which has its own line and agrees or disagrees with nothing.
+            slot.maxConnections = whole && count >= 1 ? count : 0;
+            if (slot.maxConnections == 0)
                 error(line, QStringLiteral("MaxConnections is a whole number from 1, not %1").arg(quoted(value)));
-            else
-                slot.maxConnections = count;
             maxConnectionsLines_.last() = line;
             break;
         }
@@ -228,6 +228,8 @@ private:
         QHash<QString, qsizetype> first;
         for (qsizetype i = 0; i < result_.sections.size(); ++i) {
             const SlotConfig &slot = result_.sections[i];
+            if (slot.maxConnections == 0)
+                continue;
             const qsizetype earlier = first.value(serverKey(slot), -1);
             if (earlier < 0) {
                 first.insert(serverKey(slot), i);
