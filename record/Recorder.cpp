@@ -19,9 +19,10 @@ Recorder::~Recorder()
 
 std::unique_ptr<RecordedSlot> Recorder::makeSlot(const SlotConfig &config)
 {
-    // A server whose slots now agree on another number of connections gets a pool of its own;
-    // the old one closes with its last slot.
-    const QString key = serverKey(config) + QChar(0x1f) + QString::number(config.maxConnections);
+    // A server whose slots now agree on another number of connections, or whose password file
+    // now holds another password, gets a pool of its own; the old one closes with its last slot.
+    const QString key = QStringList{serverKey(config), QString::number(config.maxConnections), config.password}.join(
+        QChar(0x1f));
     std::unique_ptr<ServerPool> &pool = pools_[key];
     if (!pool)
         pool = std::make_unique<ServerPool>(config.maxConnections);

@@ -5,6 +5,7 @@
 #include "SampledServer.h"
 #include "TestRegistry.h"
 
+#include <QFile>
 #include <QTest>
 #include <csignal>
 #include <memory>
@@ -122,6 +123,31 @@ private slots:
         QVERIFY2(waitForLines(recorder, QStringLiteral("b.csv"), 0), qPrintable(recorder.log()));
         QVERIFY(recorder.terminate(2000));
         QCOMPARE(recorder.logLines(QStringLiteral("[a] stopped")), 1);
+    }
+
+    // A password file that now holds the right password is read again, and the slots log in
+    // with it rather than with the connection they had.
+    void changedPasswordLogsInAgain()
+    {
+        SampledServer server(*sandbox_, SimServer::Options::of(SimServer::Persona::Ase, QStringLiteral("secret")));
+        QVERIFY(server.server.isRunning());
+        RecorderProcess recorder;
+        const auto writePassword = [&recorder](const QByteArray &password) {
+            QFile file(recorder.path(QStringLiteral("pw")));
+            return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(password + '\n') > 0;
+        };
+        QVERIFY(writePassword("wrong"));
+        recorder.writeConfig(section(QStringLiteral("a"), server.dsn, value(1)) +
+                             section(QStringLiteral("b"), server.dsn, value(2)));
+        QVERIFY(recorder.start());
+        QTRY_VERIFY2_WITH_TIMEOUT(recorder.logLines(QStringLiteral("[a] [b] failed: ")) == 1, qPrintable(recorder.log()),
+                                  10000);
+        QVERIFY(writePassword("secret"));
+        recorder.send(SIGHUP);
+        QVERIFY2(waitForLines(recorder, QStringLiteral("a.csv"), 0), qPrintable(recorder.log()));
+        QVERIFY2(waitForLines(recorder, QStringLiteral("b.csv"), 0), qPrintable(recorder.log()));
+        QCOMPARE(connectionsTo(server.server.port()), 1);
+        QVERIFY(recorder.terminate(2000));
     }
 
     // A server's slots that now agree on more connections get them.
