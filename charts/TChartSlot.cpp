@@ -46,14 +46,34 @@ void TChartSlot::setChartTitle(const QString &title)
     chrtStatistics->setTitleText(title);
 }
 
+void TChartSlot::failed(SlotFailure where, const QString &reason)
+{
+    // A failed Run leaves the style box as it found it.
+    if (loginOut_)
+        cbStyle->setEnabled(styleEnabledBeforeLogin_);
+    loginOut_ = false;
+    SlotStatusView::failed(where, reason);
+}
+
+void TChartSlot::loginStarted()
+{
+    // A second Run during the login keeps what the first one found.
+    if (!loginOut_)
+        styleEnabledBeforeLogin_ = cbStyle->isEnabled();
+    loginOut_ = true;
+    cbStyle->setEnabled(false);
+}
+
 void TChartSlot::runStarted()
 {
+    loginOut_ = false;
     SlotChart::applyMarks(*chrtStatistics, *cbMarks);
     cbStyle->setEnabled(false);
 }
 
 void TChartSlot::runStopped()
 {
+    loginOut_ = false;
     cbStyle->setEnabled(true);
 }
 

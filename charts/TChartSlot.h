@@ -69,7 +69,14 @@ public:
     void setAutoSave(bool ticked) override;
     bool drawChart(bool append) override;
     void setChartTitle(const QString &title) override;
+    void failed(SlotFailure where, const QString &reason) override;
+    void loginStarted() override;
     void runStarted() override;
     void runStopped() override;
     void rawRowAdded(int row) override;
+
+private:
+    // Run's login is out; the style box was enabled before it.
+    bool loginOut_ = false;
+    bool styleEnabledBeforeLogin_ = true;
 };

@@ -115,6 +115,9 @@ private:
     bool watching_ = false;
 };
 
+// Cancels sent from threads of their own that have not yet returned from the driver.
+std::atomic<int> cancelsInDriver{0};
+
 } // namespace
 
 // The worker's side: a thread and the connection and query created, used and destroyed on it.
@@ -151,6 +154,58 @@ struct ConnectionWorker::Thread {
         return lock;
     }
 
+    // The request running now and its query, for a cancel from another thread.
+    struct RunningStatement {
+        std::mutex lock;
+        RequestId request = 0;
+        TQuery *query = nullptr;
+    };
+
+    // Publishes the job's query for cancel() while the job runs; false when the request was
+    // cancelled before it started.
+    bool enter(RequestId id)
+    {
+        std::lock_guard published(statement->lock);
+        {
+            std::lock_guard locked(skipLock);
+            // Requests run in order: any id below this one has had its turn.
+            skipped.erase(skipped.begin(), skipped.lower_bound(id));
+            if (skipped.erase(id) > 0)
+                return false;
+        }
+        statement->request = id;
+        statement->query = query.get();
+        return true;
+    }
+
+    void leave()
+    {
+        std::lock_guard published(statement->lock);
+        statement->request = 0;
+        statement->query = nullptr;
+    }
+
+    // Owner's thread: a request not yet started is skipped, a running one gets the driver's
+    // cancel, sent from a thread of its own because the driver may wait there for the server.
+    void cancel(RequestId id)
+    {
+        {
+            std::lock_guard locked(skipLock);
+            skipped.insert(id);
+        }
+        ++cancelsInDriver;
+        std::thread canceller([running = statement, id] {
+            {
+                std::lock_guard published(running->lock);
+                if (running->request == id && running->query)
+                    running->query->cancel();
+            }
+            --cancelsInDriver;
+        });
+        pthread_setname_np(canceller.native_handle(), "quintaro-cancel");
+        canceller.detach();
+    }
+
     // Runs on the worker's thread.
     void run(RequestId id, int requestGeneration, Deadline deadline, const Job &job)
     {
@@ -170,6 +225,13 @@ struct ConnectionWorker::Thread {
         QElapsedTimer clock;
         try {
             useConnectionOf(requestGeneration);
+            if (!enter(id)) {
+                const bool open = connection->connected();
+                tell([id, requestGeneration, open](ConnectionWorker &owner) {
+                    owner.finished(id, requestGeneration, QString(), open, false);
+                });
+                return;
+            }
             breaker = connection->breaker();
             wasOpen = connection->connected();
             limit = deadlineFor(deadline, connection->driverQueryTimeoutSeconds());
@@ -190,9 +252,11 @@ struct ConnectionWorker::Thread {
                 job(*connection, *query);
             } catch (...) {
                 DeadlineKeeper::instance().disarm(armed);
+                leave();
                 throw;
             }
             DeadlineKeeper::instance().disarm(armed);
+            leave();
         } catch (const DatabaseError &e) {
             failed = true;
             error = e.message();
@@ -334,6 +398,9 @@ struct ConnectionWorker::Thread {
     std::unique_ptr<TQuery> query;
     int connectionGeneration = 0;
     QString connectionString;
+    std::shared_ptr<RunningStatement> statement = std::make_shared<RunningStatement>();
+    std::mutex skipLock;
+    std::set<RequestId> skipped;
     // The breakers of the connection there is and of the call running now, for other threads.
     std::mutex runningLock;
     std::shared_ptr<CallBreaker> current;
@@ -383,6 +450,14 @@ ConnectionWorker::RequestId ConnectionWorker::post(Deadline deadline, Job job, D
 void ConnectionWorker::abandon(RequestId id)
 {
     std::erase_if(pending_, [id](const Pending &request) { return request.id == id; });
+}
+
+void ConnectionWorker::cancel(RequestId id)
+{
+    if (!isPending(id))
+        return;
+    abandon(id);
+    thread().cancel(id);
 }
 
 bool ConnectionWorker::isPending(RequestId id) const
@@ -458,5 +533,8 @@ bool ConnectionWorker::endAll(std::chrono::milliseconds within)
     bool allEnded = true;
     for (Thread *thread : Thread::every())
         allEnded = thread->thread.wait(deadline) && allEnded;
-    return allEnded;
+    // A cancel's thread returns once its connection's call has been broken off above.
+    while (cancelsInDriver.load() > 0 && !deadline.hasExpired())
+        std::this_thread::sleep_for(5ms);
+    return allEnded && cancelsInDriver.load() == 0;
 }

@@ -66,6 +66,9 @@ public:
 
     // The request's outcome is dropped; the job itself runs to its end on the worker.
     void abandon(RequestId id);
+    // The request's outcome is dropped and its statement ended without closing the connection:
+    // a request not yet started never runs, and the server is asked to cancel the one running.
+    void cancel(RequestId id);
     bool isPending(RequestId id) const;
     // True while any request, abandoned or not, has not finished on the worker's thread.
     bool busy() const { return inFlight_ > 0; }

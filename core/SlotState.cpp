@@ -16,6 +16,6 @@ void SlotState::stopSampling()
 {
     tmSample.stop();
     tmWait.stop();
-    dbLocal.abandon(outstanding);
+    dbLocal.cancel(outstanding);
     outstanding = 0;
 }

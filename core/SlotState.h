@@ -26,8 +26,8 @@ public:
     // A slot runs while its timer is on or while the sample (or Run's login) it sent is out.
     bool running() const { return tmSample.isActive() || waiting(); }
     bool waiting() const { return dbLocal.isPending(outstanding); }
-    // The timer stops and whatever the slot has out with the server is abandoned: its answer,
-    // should it come, is dropped.
+    // The timer stops and whatever the slot has out with the server is cancelled: its answer,
+    // should it come, is dropped, and a statement still running is cancelled at the server.
     void stopSampling();
 
     QTimer tmSample;

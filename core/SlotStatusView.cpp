@@ -31,9 +31,25 @@ void SlotStatusView::failed(SlotFailure where, const QString &reason)
     status().setPanelText(SlotPanel::sampling, failureText(where, reason));
 }
 
+namespace {
+
+const QString waitingNotice = QStringLiteral("Waiting for the server...");
+
+} // namespace
+
 void SlotStatusView::waitingForServer()
 {
-    status().setPanelText(SlotPanel::sampling, QStringLiteral("Waiting for the server..."));
+    const QString shown = status().panelText(SlotPanel::sampling);
+    if (shown != waitingNotice)
+        covered_ = shown;
+    status().setPanelText(SlotPanel::sampling, waitingNotice);
+}
+
+void SlotStatusView::stoppedWhileWaiting()
+{
+    // Nothing is awaited any more: the panel says again what it said before the wait.
+    if (status().panelText(SlotPanel::sampling) == waitingNotice)
+        status().setPanelText(SlotPanel::sampling, covered_);
 }
 
 void SlotStatusView::valueRecorded(const QString &value)

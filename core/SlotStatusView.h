@@ -14,6 +14,11 @@ public:
     void connected(const QString &processId, const QString &server) override;
     void failed(SlotFailure where, const QString &reason) override;
     void waitingForServer() override;
+    void stoppedWhileWaiting() override;
     void valueRecorded(const QString &value) override;
     void sampleEnded(const QString &time) override;
+
+private:
+    // What the sampling panel said before "Waiting for the server..." covered it.
+    QString covered_;
 };

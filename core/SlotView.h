@@ -42,6 +42,9 @@ public:
     virtual void failed(SlotFailure where, const QString &reason) = 0;
     // The sample has been out longer than the slot's interval.
     virtual void waitingForServer() = 0;
+    // Stop came while Run's login or a sample was out: it is cancelled and its answer will not
+    // come.
+    virtual void stoppedWhileWaiting() = 0;
     // A sample's value was recorded; the chart is drawn next.
     virtual void valueRecorded(const QString &value) = 0;
     // A sample has ended at time (the long time of its time line), with or without a value;
@@ -55,6 +58,9 @@ public:
     virtual bool drawChart(bool append) = 0;
     // The chart's title, as a load names what it shows; the chart is redrawn separately.
     virtual void setChartTitle(const QString &title) = 0;
+    // Run's login has been sent: the slot counts as running from here, so its style is locked
+    // until the login's end; a login that fails gives the style back as it was before Run.
+    virtual void loginStarted() = 0;
     // Run has started the slot: marks follow their box and the style is locked.
     virtual void runStarted() = 0;
     // Stop: the style can change again.

@@ -45,6 +45,8 @@ public:
     // The pair is in the lists; the sample's end writes it out.
     bool drawChart(bool) override { return true; }
     void setChartTitle(const QString &) override {}
+    void loginStarted() override {}
+    void stoppedWhileWaiting() override {}
     void runStarted() override {}
     void runStopped() override {}
     void rawRowAdded(int) override {}

@@ -45,6 +45,7 @@ void openConnection(SlotState &slot, SlotView &view, const QString &connectionSt
     // A login must not queue behind a call the driver may never return from.
     if (slot.dbLocal.busy())
         slot.dbLocal.startAfresh();
+    view.loginStarted();
     slot.outstanding = slot.dbLocal.request<bool>(
         Deadline::Login,
         [connectionString](TConnection &connection, TQuery &query, bool &) {
@@ -67,15 +68,24 @@ void run(SlotState &slot, SlotView &view, TWindowState &state, StatusPanels &sbS
 {
     sbStatus.setPanelText(WindowPanel::message, QString());
     state.bAbort = false;
-    // Run's login or a sample is already with the server; its answer carries the slot on.
-    if (slot.waiting())
-        return;
     if (trimBlanksAndControls(slot.vSQL).isEmpty())
         slot.vSQL = reSQL;
     if (trimBlanksAndControls(slot.vSQL).isEmpty())
         return;
     slot.roundTripSummary.restart();
-    if (!view.settings().sameConn || !slot.dbLocal.connected())
+    const bool sameConn = view.settings().sameConn;
+    if (slot.waiting()) {
+        if (sameConn) {
+            // The login or sample out is on the connection this Run would use: its answer
+            // starts the timer, and a sample's answer finds the slot started already.
+            if (slot.dbLocal.connected())
+                view.runStarted();
+            return;
+        }
+        // A new connection is wanted now, not after the answer out.
+        slot.stopSampling();
+    }
+    if (!sameConn || !slot.dbLocal.connected())
         openConnection(slot, view, connectionString, trimBlanksAndControls(serverName));
     else
         start(slot, view);
@@ -83,7 +93,10 @@ void run(SlotState &slot, SlotView &view, TWindowState &state, StatusPanels &sbS
 
 void stop(SlotState &slot, SlotView &view)
 {
+    const bool waiting = slot.waiting();
     slot.stopSampling();
+    if (waiting)
+        view.stoppedWhileWaiting();
     view.runStopped();
 }
 

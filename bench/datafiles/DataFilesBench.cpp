@@ -64,6 +64,7 @@ public:
                                         edValueName);
     }
     void setChartTitle(const QString &title) override { chart->setTitleText(title); }
+    void loginStarted() override {}
     void runStarted() override {}
     void runStopped() override {}
     void rawRowAdded(int) override {}

@@ -147,10 +147,18 @@ void TQuery::close()
 
 void TQuery::freeStatement()
 {
+    std::lock_guard locked(statementLock_);
     // A statement of an earlier login went with that login's disconnect.
     if (statement_ && connection_.handle() && connection_.session() == session_)
         SQLFreeHandle(SQL_HANDLE_STMT, statementOf(statement_));
     statement_ = nullptr;
+}
+
+void TQuery::cancel()
+{
+    std::lock_guard locked(statementLock_);
+    if (statement_)
+        SQLCancel(statementOf(statement_));
 }
 
 void TQuery::clear()
@@ -195,7 +203,10 @@ void TQuery::run()
         throw DatabaseError(message.isEmpty() ? QStringLiteral("The ODBC driver could not make a statement") : message,
                             state);
     }
-    statement_ = statement;
+    {
+        std::lock_guard locked(statementLock_);
+        statement_ = statement;
+    }
     session_ = connection_.session();
     const QString text = sql();
     roundTrip_ = {};

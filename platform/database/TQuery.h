@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 class TConnection;
@@ -49,6 +50,12 @@ public:
     // The driver's statement handle (SQLHSTMT) while a statement runs, else null.
     void *handle() const { return statement_; }
 
+    // From another thread: asks the server to cancel the statement this query is running. The
+    // call on the query's own thread then ends with the driver's "cancelled" error and the
+    // connection stays usable. The driver may wait here for the server's acknowledgement, so
+    // never call it from a thread that must not block.
+    void cancel();
+
     // How a column's values are read from the driver and written as text.
     enum class Reader : std::uint8_t { Signed, Unsigned, Real, Double, Decimal, DateTime, Variant, Binary, Text };
 
@@ -68,6 +75,9 @@ private:
     TConnection &connection_;
     QStringList lines_;
     void *statement_ = nullptr; // SQLHSTMT
+    // Held while the handle is made or freed on the query's thread and while cancel() uses it
+    // on another.
+    std::mutex statementLock_;
     unsigned long session_ = 0; // the connection's login the statement belongs to
     QStringList fieldNames_;
     std::vector<Reader> readers_;

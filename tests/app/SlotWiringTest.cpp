@@ -184,9 +184,15 @@ private slots:
         SampledWindow w(server.dsn);
         TChartSlot &slot = w.slot(5);
         w.window->edPassword->setText("wrong");
-        w.run(slot, "select V=1");
+        w.window->reSQL->setPlainText("select V=1");
+        slot.bbtStartSampling->click();
+        // Running from the press: the style is locked while the login is out...
+        QVERIFY(slot.running());
+        QVERIFY(!slot.cbStyle->isEnabled());
+        w.settle();
         QVERIFY2(slot.sbStatus->panelText(1).startsWith("Brrr... "), qPrintable(slot.sbStatus->panelText(1)));
         QVERIFY(!slot.running());
+        // ... and a failed login gives it back as Run found it.
         QVERIFY(slot.cbStyle->isEnabled());
 
         w.window->edPassword->setText("secret");

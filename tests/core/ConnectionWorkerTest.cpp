@@ -97,6 +97,29 @@ private slots:
         QVERIFY(worker.connected());
     }
 
+    // Cancelled, the running statement is ended at the server with the connection kept, and one
+    // still queued never reaches the server; what follows is answered at once.
+    void cancelledStatementsEndWithoutClosingTheConnection()
+    {
+        ConnectionWorker worker;
+        QStringList answers;
+        login(worker, connectionString_, answers);
+        ask(worker, "select V=@@spid", answers);
+        const auto running = ask(worker, "waitfor delay '00:01:00' select V=2", answers);
+        const auto queued = ask(worker, "select V='never sent'", answers);
+        QTRY_COMPARE(answers.size(), 2);
+        QTest::qWait(200);
+        worker.cancel(queued);
+        worker.cancel(running);
+        QVERIFY(!worker.isPending(running) && !worker.isPending(queued));
+        ask(worker, "select V=@@spid", answers);
+        QTRY_VERIFY_WITH_TIMEOUT(!worker.busy(), 10000);
+        QCOMPARE(answers.size(), 3);
+        QCOMPARE(answers.last(), answers.at(1)); // the same session
+        QVERIFY(worker.connected());
+        QCOMPARE(server_->server.loggedBatches().count("select V='never sent'"), 0);
+    }
+
     void freshConnectionKeepsTheConnectionString()
     {
         ConnectionWorker worker;

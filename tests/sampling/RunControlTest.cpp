@@ -100,15 +100,13 @@ private slots:
         QCOMPARE(slot.runs, QStringList(3, "started"));
     }
 
-    // The second press finds the login out and leaves it to carry the slot on.
+    // Ticked, the second press finds the login out and leaves it to carry the slot on.
     void runPressedTwiceWhileItsLoginIsOutLogsInOnce()
     {
         SamplingSlots w(*server_);
         SlotUnderTest &before = w.slot(1);
         SlotUnderTest &slot = w.slot(2);
         SlotUnderTest &after = w.slot(3);
-        // Unticked, a press would log in afresh were it not for the login already out.
-        slot.controls.sameConn = false;
         QVERIFY(w.run(before, "select V=1"));
         const qsizetype probesBefore = sentCount(server_->server, spidProbe);
         w.pressRun(slot, "select V=2");
@@ -122,7 +120,96 @@ private slots:
         QCOMPARE(spidShown(after), spidShown(slot) + 1);
         QVERIFY(slot.tmSample.isActive());
         QCOMPARE(slot.runs, QStringList{"started"});
+        QCOMPARE(slot.loginsStarted, 1);
         QCOMPARE(slot.vSQL, QString("select V=2"));
+    }
+
+    // Unticked, every press logs in with the settings of its moment, also while a login is out.
+    void runPressedWhileItsLoginIsOutUntickedLogsInAnew()
+    {
+        SimServer::Options guarded;
+        guarded.password = "secret";
+        SampledServer server(*sandbox_, guarded);
+        QVERIFY(server.server.isRunning());
+        SamplingSlots w(server);
+        SlotUnderTest &slot = w.slot(2);
+        slot.controls.sameConn = false;
+        w.strip.password = "wrong";
+        w.pressRun(slot, "select V=1");
+        w.strip.password = "secret";
+        w.pressRun(slot, "select V=1");
+        QVERIFY(SamplingSlots::settled(slot));
+        QCOMPARE(slot.statusBar.panelText(1), "Connected to " + server.dsn);
+        QVERIFY(slot.tmSample.isActive());
+        QCOMPARE(slot.runs, QStringList{"started"});
+        QCOMPARE(slot.loginsStarted, 2);
+    }
+
+    // Run during a sample: ticked, the sample out carries the slot on; unticked, the slot logs in
+    // again at once and the sample out is ended.
+    void runPressedWhileASampleIsOut_data()
+    {
+        QTest::addColumn<bool>("sameConnection");
+        QTest::addColumn<QString>("slowStatement");
+        QTest::newRow("ticked") << true << "waitfor delay '00:00:01' select V=2";
+        QTest::newRow("unticked") << false << "waitfor delay '00:01:00' select V=2";
+    }
+
+    void runPressedWhileASampleIsOut()
+    {
+        QFETCH(bool, sameConnection);
+        QFETCH(QString, slowStatement);
+        SamplingSlots w(*server_);
+        SlotUnderTest &slot = w.slot(4);
+        slot.controls.sameConn = sameConnection;
+        QVERIFY(w.run(slot, "select V=1"));
+        const int firstSpid = spidShown(slot);
+        RunControl::updateSQL(slot, slowStatement);
+        SampleTimer::tick(slot, slot, w.state);
+        QVERIFY(slot.waiting());
+        w.pressRun(slot, QString());
+        // Unticked, a minute's statement would hold this past the fixture's patience.
+        QVERIFY(SamplingSlots::settled(slot));
+
+        QCOMPARE(slot.runs, (QStringList{"started", "started"}));
+        QVERIFY(slot.tmSample.isActive());
+        if (sameConnection) {
+            QCOMPARE(spidShown(slot), firstSpid);
+            QCOMPARE(slot.vValueList.toStringList(), QStringList{"2"});
+            QCOMPARE(slot.loginsStarted, 1);
+        } else {
+            QVERIFY(spidShown(slot) > firstSpid);
+            QVERIFY(slot.vValueList.isEmpty());
+            QCOMPARE(slot.loginsStarted, 2);
+        }
+    }
+
+    // The statement out is cancelled at the server, not left to run: the connection stays and
+    // the next sample is answered at once; the panel no longer says the slot waits.
+    void stopCancelsTheStatementOutAndTheWaitingNotice()
+    {
+        SamplingSlots w(*server_);
+        SlotUnderTest &slot = w.slot(3);
+        QVERIFY(w.run(slot, "select V=1"));
+        const int spid = spidShown(slot);
+        QVERIFY(w.tick(slot));
+        const QString sampled = slot.statusBar.panelText(1);
+        QVERIFY2(sampled.startsWith("V.T: "), qPrintable(sampled));
+        RunControl::updateSQL(slot, "waitfor delay '00:01:00' select V=2");
+        SampleTimer::tick(slot, slot, w.state);
+        QTRY_COMPARE_WITH_TIMEOUT(slot.statusBar.panelText(1), QString("Waiting for the server..."), 5000);
+
+        RunControl::stop(slot, slot);
+        QCOMPARE(slot.statusBar.panelText(1), sampled);
+        QVERIFY(!slot.running());
+        QVERIFY(SamplingSlots::settled(slot));
+        QVERIFY(slot.dbLocal.connected());
+
+        RunControl::updateSQL(slot, "select V=3");
+        QVERIFY(w.run(slot, QString()));
+        QVERIFY(w.tick(slot));
+        QCOMPARE(spidShown(slot), spid);
+        QCOMPARE(slot.vValueList.toStringList(), (QStringList{"1", "3"}));
     }
 
     void stopDropsTheAnswerStillOut_data()
