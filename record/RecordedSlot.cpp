@@ -27,9 +27,8 @@ struct TakenSample {
 
 } // namespace
 
-RecordedSlot::RecordedSlot(const SlotConfig &config, SharedConnection &connection, TWindowState &state,
-                           StatusPanels &sbStatus)
-    : SlotState(config.number, &connection.worker()), config_(config), state_(state), sbStatus_(sbStatus),
+RecordedSlot::RecordedSlot(const SlotConfig &config, SharedConnection &connection, TWindowState &state)
+    : SlotState(config.number, &connection.worker()), config_(config), state_(state),
       files_(config.dataFile, config.rawFile, config.delimiter), valueName_(config.valueName), connection_(connection)
 {
     metrics_.slot = config.name;

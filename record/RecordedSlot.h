@@ -26,8 +26,8 @@ public:
     static constexpr int firstRetryMs = 1000;
     static constexpr int longestRetryMs = 60000;
 
-    // connection, state and sbStatus outlive the slot; state and sbStatus stand for the window's.
-    RecordedSlot(const SlotConfig &config, SharedConnection &connection, TWindowState &state, StatusPanels &sbStatus);
+    // connection and state outlive the slot; state stands for the window's.
+    RecordedSlot(const SlotConfig &config, SharedConnection &connection, TWindowState &state);
     ~RecordedSlot() override;
 
     const SlotConfig &config() const { return config_; }
@@ -71,7 +71,6 @@ private:
 
     SlotConfig config_;
     TWindowState &state_;
-    StatusPanels &sbStatus_;
     RecordingFiles files_;
     QString valueName_;
     SlotMetrics metrics_;
@@ -85,7 +84,6 @@ private:
     QDeadlineTimer pausedUntil_;
     int retryMs_ = firstRetryMs;
     Phase phase_ = Phase::Starting;
-    bool everConnected_ = false;
     bool failedSinceSample_ = false;
     QString lastFailure_;
     bool writeFailing_ = false;

@@ -26,7 +26,7 @@ std::unique_ptr<RecordedSlot> Recorder::makeSlot(const SlotConfig &config)
     std::unique_ptr<ServerPool> &pool = pools_[key];
     if (!pool)
         pool = std::make_unique<ServerPool>(config.maxConnections);
-    return std::make_unique<RecordedSlot>(config, pool->connectionFor(config), state_, sbStatus_);
+    return std::make_unique<RecordedSlot>(config, pool->connectionFor(config), state_);
 }
 
 void Recorder::closeUnusedConnections()

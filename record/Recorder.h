@@ -1,6 +1,5 @@
 #pragma once
 
-#include "PanelTexts.h"
 #include "SlotConfig.h"
 #include "SlotMetrics.h"
 #include "TWindowState.h"
@@ -37,10 +36,9 @@ private:
     std::unique_ptr<RecordedSlot> makeSlot(const SlotConfig &config);
     void closeUnusedConnections();
 
-    // The window-wide state and main status bar that Run and the tick expect.
+    // The window-wide state that a sample's rows are taken with.
     QStringList scratch_;
     TWindowState state_{scratch_};
-    PanelTexts sbStatus_;
     // Declared before the slots, which are on their connections: destroyed after them.
     std::map<QString, std::unique_ptr<ServerPool>> pools_;
     std::vector<std::unique_ptr<RecordedSlot>> recorded_;
