@@ -138,7 +138,7 @@ void RecordedSlot::waitingForServer()
     if (phase_ == Phase::Waiting)
         return;
     phase_ = Phase::Waiting;
-    log(QStringLiteral("waiting for the server: the sample has been out longer than its interval"));
+    logTogether(QStringLiteral("waiting for the server: the sample has been out longer than its interval"));
 }
 
 void RecordedSlot::sampleEnded(const QString &)
@@ -157,9 +157,9 @@ void RecordedSlot::sampleEnded(const QString &)
     writeFiles();
     // A failure is followed by a login before the first sample comes again.
     if (phase_ == Phase::Failed || failedSinceSample_)
-        log(QStringLiteral("sampling again"));
+        logTogether(QStringLiteral("sampling again"));
     else if (phase_ == Phase::Waiting)
-        log(QStringLiteral("the server answers again"));
+        logTogether(QStringLiteral("the server answers again"));
     phase_ = Phase::Sampling;
     failedSinceSample_ = false;
     lastFailure_.clear();
@@ -200,4 +200,9 @@ void RecordedSlot::writeFiles()
 void RecordedSlot::log(const QString &text) const
 {
     RecorderLog::write(config_.name, text);
+}
+
+void RecordedSlot::logTogether(const QString &text) const
+{
+    RecorderLog::writeTogether(config_.name, text);
 }

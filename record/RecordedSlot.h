@@ -68,6 +68,8 @@ private:
     void tick();
     void writeFiles();
     void log(const QString &text) const;
+    // What the other slots of the connection are likely to say at the same moment.
+    void logTogether(const QString &text) const;
 
     SlotConfig config_;
     TWindowState &state_;

@@ -28,6 +28,14 @@ bool waitForLines(RecorderProcess &recorder, const QString &file, qsizetype than
     return true;
 }
 
+qsizetype linesNaming(RecorderProcess &recorder, const QString &slot, const QString &text)
+{
+    qsizetype count = 0;
+    for (const QString &line : recorder.log().split(u'\n'))
+        count += line.contains(text) && line.contains(u'[' + slot + u']') ? 1 : 0;
+    return count;
+}
+
 int connectionsTo(quint16 port)
 {
     int count = 0;

@@ -13,6 +13,8 @@ namespace RecorderFleet {
 QString section(const QString &name, const QString &dsn, const QString &statement, const QString &more = {});
 // Waits until the file holds more data lines than `than`.
 [[nodiscard]] bool waitForLines(RecorderProcess &recorder, const QString &file, qsizetype than);
+// Log lines that hold the text and name the slot, alone or among others ("[a] [b] text").
+qsizetype linesNaming(RecorderProcess &recorder, const QString &slot, const QString &text);
 // Established TCP connections to the local port, as the kernel lists them (/proc/net/tcp).
 int connectionsTo(quint16 port);
 // GET /metrics of a recorder started with --listen 127.0.0.1:0; empty until it serves.

@@ -131,23 +131,27 @@ private slots:
         stopped.server.pause();
         const qsizetype free1 = recorder.fileLines(QStringLiteral("free1.csv")).size();
         const qsizetype free2 = recorder.fileLines(QStringLiteral("free2.csv")).size();
-        QTRY_VERIFY2_WITH_TIMEOUT(recorder.logLines(QStringLiteral("[held2] waiting for the server")) == 1,
+        QTRY_VERIFY2_WITH_TIMEOUT(linesNaming(recorder, QStringLiteral("held2"), QStringLiteral("waiting for the server")) == 1,
                                   qPrintable(recorder.log()), 10000);
         QTest::qWait(3000);
         QByteArray metrics = scrape(recorder);
         stopped.server.resume();
         QVERIFY2(recorder.fileLines(QStringLiteral("free1.csv")).size() >= free1 + 3, qPrintable(recorder.log()));
         QVERIFY2(recorder.fileLines(QStringLiteral("free2.csv")).size() >= free2 + 3, qPrintable(recorder.log()));
-        for (const QString slot : {QStringLiteral("held1"), QStringLiteral("held2")})
+        for (const QString &slot : {QStringLiteral("held1"), QStringLiteral("held2")})
             QVERIFY2(counter(metrics, "quintaro_samples_skipped_total", slot) >= 2, metrics.constData());
-        for (const QString slot : {QStringLiteral("free1"), QStringLiteral("free2")})
+        for (const QString &slot : {QStringLiteral("free1"), QStringLiteral("free2")})
             QCOMPARE(counter(metrics, "quintaro_samples_skipped_total", slot), 0);
 
-        QTRY_VERIFY2_WITH_TIMEOUT(recorder.logLines(QStringLiteral("[held1] the server answers again")) == 1 &&
-                                      recorder.logLines(QStringLiteral("[held2] the server answers again")) == 1,
+        const QString answers = QStringLiteral("the server answers again");
+        QTRY_VERIFY2_WITH_TIMEOUT(linesNaming(recorder, QStringLiteral("held1"), answers) == 1 &&
+                                      linesNaming(recorder, QStringLiteral("held2"), answers) == 1,
                                   qPrintable(recorder.log()), 10000);
         QVERIFY(recorder.terminate(2000));
-        QCOMPARE(recorder.logLines(QStringLiteral("[held1] waiting for the server")), 1);
+        // Each said so once, on one line for both as their answers came together.
+        QCOMPARE(linesNaming(recorder, QStringLiteral("held1"), QStringLiteral("waiting for the server")), 1);
+        QCOMPARE(recorder.logLines(QStringLiteral("[held1] [held2] waiting for the server")), 1);
+        QCOMPARE(recorder.logLines(QStringLiteral("[held1] [held2] the server answers again")), 1);
         QCOMPARE(recorder.logLines(QStringLiteral("failed")), 0);
         QCOMPARE(connectionsTo(stopped.server.port()), 0);
     }
@@ -176,8 +180,8 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(recorder.logLines(QStringLiteral("[a] [b] [c] reconnected to ")) == 1,
                                   qPrintable(recorder.log()), 15000);
         QVERIFY2(waitForLines(recorder, QStringLiteral("a.csv"), lines), qPrintable(recorder.log()));
-        for (const QString slot : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
-            QTRY_COMPARE_WITH_TIMEOUT(recorder.logLines(u'[' + slot + QStringLiteral("] sampling again")), 1, 5000);
+        for (const QString &slot : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
+            QTRY_COMPARE_WITH_TIMEOUT(linesNaming(recorder, slot, QStringLiteral("sampling again")), 1, 5000);
         QCOMPARE(connectionsTo(server.server.port()), 1);
         // The first login and the one after the restart.
         QCOMPARE(logins(server.server), 2);
