@@ -3,6 +3,7 @@
 #include <QString>
 
 class StatusPanels;
+class TextTable;
 
 // A slot's controls as they stand when an action reads them: settings are never copied ahead.
 struct SlotSettings {
@@ -45,6 +46,9 @@ public:
     // Stop came while Run's login or a sample was out: it is cancelled and its answer will not
     // come.
     virtual void stoppedWhileWaiting() = 0;
+    // A sample's rows as the server sent them, before its value is taken from them: the
+    // recorder makes a series of each row of a labelled slot.
+    virtual void rowsTaken(const TextTable &) {}
     // A sample's value was recorded; the chart is drawn next.
     virtual void valueRecorded(const QString &value) = 0;
     // A sample has ended at time (the long time of its time line), with or without a value;

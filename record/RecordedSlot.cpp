@@ -6,6 +6,7 @@
 #include "TQuery.h"
 #include "TWindowState.h"
 
+#include <QDateTime>
 #include <algorithm>
 
 namespace {
@@ -33,6 +34,13 @@ RecordedSlot::RecordedSlot(const SlotConfig &config, SharedConnection &connectio
 {
     metrics_.slot = config.name;
     metrics_.server = config.server;
+    metrics_.metric = config.metric;
+    metrics_.help = config.help;
+    metrics_.counter = config.counter;
+    if (config.labelled()) {
+        metrics_.labelNames = config.labels;
+        series_.emplace(config);
+    }
     vSQL = config.statement;
     cadence_.setTimerType(Qt::PreciseTimer);
     cadence_.setInterval(config.intervalSeconds * 1000);
@@ -141,12 +149,38 @@ void RecordedSlot::waitingForServer()
     logTogether(QStringLiteral("waiting for the server: the sample has been out longer than its interval"));
 }
 
+void RecordedSlot::rowsTaken(const TextTable &rows)
+{
+    if (!series_)
+        return;
+    const SlotSeries::Taken taken =
+        series_->take(rows, Regional::current().formatTimeLine(QDateTime::currentDateTime()));
+    metrics_.series = series_->values();
+    for (const QString &news : taken.news) {
+        ++metrics_.failures;
+        log(oneLine(news));
+    }
+    // The statement ran: the slot samples on, counting each sample whose rows do not fit.
+    if (!taken.error.isEmpty()) {
+        ++metrics_.failures;
+        if (taken.error != seriesError_)
+            log(oneLine(taken.error));
+    } else if (!seriesError_.isEmpty()) {
+        log(QStringLiteral("the rows fit Labels and Value again"));
+    }
+    seriesError_ = taken.error;
+}
+
 void RecordedSlot::sampleEnded(const QString &)
 {
     metrics_.durationSeconds = sampleClock_.isValid() ? sampleClock_.nsecsElapsed() / 1e9 : 0.0;
     ++metrics_.samples;
-    // Lines a failed write left behind are older than this sample's.
-    if (vValueList.size() > valuesBeforeTick_) {
+    if (series_) {
+        // The window's one value (the first column of the last row) is no series of it.
+        vDateList.clear();
+        vValueList.clear();
+    } else if (vValueList.size() > valuesBeforeTick_) {
+        // Lines a failed write left behind are older than this sample's.
         const std::optional<double> number = Regional::current().parseNumber(vValueList.last());
         if (!config_.delta)
             metrics_.value = number;
@@ -183,7 +217,10 @@ void RecordedSlot::failed(SlotFailure, const QString &reason)
 void RecordedSlot::writeFiles()
 {
     try {
-        files_.appendPairs(vDateList, vValueList, valueName_);
+        if (series_)
+            series_->writeFiles();
+        else
+            files_.appendPairs(vDateList, vValueList, valueName_);
         files_.appendRawRows(vRawData);
         if (writeFailing_)
             log(QStringLiteral("writing again"));

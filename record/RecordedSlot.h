@@ -5,6 +5,7 @@
 #include "SharedConnection.h"
 #include "SlotConfig.h"
 #include "SlotMetrics.h"
+#include "SlotSeries.h"
 #include "SlotState.h"
 #include "SlotView.h"
 
@@ -50,6 +51,7 @@ public:
     void runStarted() override {}
     void runStopped() override {}
     void rawRowAdded(int) override {}
+    void rowsTaken(const TextTable &rows) override;
 
     void loggedIn(const QString &) override {}
     void connected(const QString &, const QString &) override {}
@@ -89,4 +91,7 @@ private:
     bool failedSinceSample_ = false;
     QString lastFailure_;
     bool writeFailing_ = false;
+    // A labelled slot's series; none for a plain slot.
+    std::optional<SlotSeries> series_;
+    QString seriesError_; // the last told, until the rows fit again
 };

@@ -37,9 +37,9 @@ void Recorder::closeUnusedConnections()
     }
 }
 
-QString Recorder::listen(const QString &addressAndPort)
+QString Recorder::listen(const QString &addressAndPort, const WebConfig &web)
 {
-    metricsServer_ = std::make_unique<MetricsServer>([this] { return metrics(); });
+    metricsServer_ = std::make_unique<MetricsServer>([this] { return metrics(); }, web);
     return metricsServer_->listen(addressAndPort);
 }
 

@@ -3,6 +3,7 @@
 #include "SlotConfig.h"
 #include "SlotMetrics.h"
 #include "TWindowState.h"
+#include "WebConfig.h"
 
 #include <QList>
 #include <QString>
@@ -21,8 +22,9 @@ public:
     explicit Recorder(const QList<SlotConfig> &sections);
     ~Recorder();
 
-    // Serves /metrics; returns where, or raises std::invalid_argument.
-    QString listen(const QString &addressAndPort);
+    // Serves /metrics, secured as the web configuration says; returns where, or raises
+    // std::invalid_argument.
+    QString listen(const QString &addressAndPort, const WebConfig &web = {});
     void start();
     void stop();
     // The file as read again: slots whose section is the same go on untouched (same files,

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <array>
 #include <limits>
 #include <optional>
@@ -26,6 +27,11 @@ enum class Key {
     DataFile,
     RawFile,
     Delimiter,
+    Labels,
+    Value,
+    Metric,
+    Help,
+    Type,
     MaxConnections
 };
 
@@ -35,7 +41,7 @@ struct KeyName {
     bool required;
 };
 
-const std::array<KeyName, 13> keyNames{{
+const std::array<KeyName, 18> keyNames{{
     {Key::Server, QLatin1StringView("Server"), true},
     {Key::Provider, QLatin1StringView("Provider"), true},
     {Key::User, QLatin1StringView("User"), false},
@@ -48,8 +54,64 @@ const std::array<KeyName, 13> keyNames{{
     {Key::DataFile, QLatin1StringView("DataFile"), true},
     {Key::RawFile, QLatin1StringView("RawFile"), false},
     {Key::Delimiter, QLatin1StringView("Delimiter"), false},
+    {Key::Labels, QLatin1StringView("Labels"), false},
+    {Key::Value, QLatin1StringView("Value"), false},
+    {Key::Metric, QLatin1StringView("Metric"), false},
+    {Key::Help, QLatin1StringView("Help"), false},
+    {Key::Type, QLatin1StringView("Type"), false},
     {Key::MaxConnections, QLatin1StringView("MaxConnections"), false},
 }};
+
+// Prometheus's rules for the names of metrics and labels; names starting with "__" are its own.
+const QRegularExpression metricName(QStringLiteral("^[a-zA-Z_:][a-zA-Z0-9_:]*$"));
+const QRegularExpression labelName(QStringLiteral("^[a-zA-Z_][a-zA-Z0-9_]*$"));
+// Our families, present and to come.
+const QLatin1StringView ownPrefix("quintaro_");
+
+// The names in braces in a file's name, in order.
+QStringList bracedNames(const QString &fileName)
+{
+    QStringList names;
+    static const QRegularExpression braces(QStringLiteral("\\{([^{}]*)\\}"));
+    for (const QRegularExpressionMatch &match : braces.globalMatch(fileName))
+        names << match.captured(1);
+    return names;
+}
+
+// A DataFile with labels: its folder, and the fixed text before the first brace and after the
+// last, which any file it names starts and ends with.
+struct FilePattern {
+    QString folder;
+    QString prefix;
+    QString suffix;
+    int line = 0;
+
+    static FilePattern of(const QString &fileName, int line)
+    {
+        const QFileInfo file(fileName);
+        const QString name = file.fileName();
+        return {file.path(), name.left(name.indexOf(u'{')), name.mid(name.lastIndexOf(u'}') + 1), line};
+    }
+    bool mayName(const QString &fileName) const
+    {
+        const QFileInfo file(fileName);
+        const QString name = file.fileName();
+        return file.path() == folder && name.size() >= prefix.size() + suffix.size() && name.startsWith(prefix) &&
+               name.endsWith(suffix);
+    }
+    bool mayShareWith(const FilePattern &other) const
+    {
+        return folder == other.folder && (prefix.startsWith(other.prefix) || other.prefix.startsWith(prefix)) &&
+               (suffix.endsWith(other.suffix) || other.suffix.endsWith(suffix));
+    }
+};
+
+// What the slots naming one family agree on.
+struct FamilyUse {
+    QString slot;
+    QString help;
+    bool counter = false;
+};
 
 constexpr int longestIntervalSeconds = std::numeric_limits<int>::max() / 1000;
 
@@ -121,6 +183,7 @@ private:
         if (seen_.contains(key->key))
             return error(line, QStringLiteral("%1 is given twice in [%2]").arg(key->name, section_->name));
         seen_ << key->key;
+        keyLines_.insert(key->key, line);
         if (key->required && value.isEmpty())
             return error(line, QStringLiteral("%1 has no value").arg(key->name));
         setValue(line, key->key, value);
@@ -144,6 +207,8 @@ private:
         section_->number = int(result_.sections.size()) + 1;
         maxConnectionsLines_ << line;
         seen_.clear();
+        keyLines_.clear();
+        labelsRefused_ = false;
     }
 
     void endSection()
@@ -157,8 +222,113 @@ private:
         if (!missing.isEmpty())
             error(section_->line,
                   QStringLiteral("[%1] has no %2").arg(section_->name, missing.join(QStringLiteral(", "))));
+        checkSeries();
+        checkFamily();
         result_.sections << *section_;
         section_.reset();
+    }
+
+    int lineOf(Key key) const { return keyLines_.value(key, section_->line); }
+
+    // Labels, Value and DataFile together, once the section is read whole.
+    void checkSeries()
+    {
+        const SlotConfig &slot = *section_;
+        if (!slot.labelled()) {
+            // Labels that were refused have been named already.
+            if (seen_.contains(Key::Value) && !labelsRefused_)
+                error(lineOf(Key::Value), QStringLiteral("Value picks the value column of labelled series: "
+                                                         "it needs Labels"));
+            return;
+        }
+        for (const QString &label : slot.labels)
+            if (label.compare(slot.valueColumn, Qt::CaseInsensitive) == 0)
+                error(lineOf(Key::Value), QStringLiteral("Value %1 is one of the Labels").arg(quoted(label)));
+        if (slot.dataFile.isEmpty())
+            return;
+        const int line = lineOf(Key::DataFile);
+        const QFileInfo file(slot.dataFile);
+        if (!bracedNames(file.path()).isEmpty())
+            return error(line, QStringLiteral("labels in braces belong in the file's name, not in its folder"));
+        const QStringList braced = bracedNames(file.fileName());
+        // One file holds one series: every label must tell the files apart.
+        QStringList unused;
+        for (const QString &label : slot.labels)
+            if (!braced.contains(label, Qt::CaseInsensitive))
+                unused << u'{' + label + u'}';
+        if (!unused.isEmpty())
+            return error(line, QStringLiteral("DataFile of labelled series holds each label in braces, "
+                                              "one file a series: %1 is missing")
+                                   .arg(unused.join(QStringLiteral(", "))));
+        for (const QString &name : braced)
+            if (!slot.labels.contains(name, Qt::CaseInsensitive))
+                return error(line, QStringLiteral("DataFile names {%1}, which is not one of the Labels").arg(name));
+        const FilePattern pattern = FilePattern::of(slot.dataFile, line);
+        for (auto it = fileLines_.cbegin(); it != fileLines_.cend(); ++it)
+            if (it.value() != line && pattern.mayName(it.key()))
+                return error(line, QStringLiteral("%1 may name %2, written on line %3")
+                                       .arg(quoted(slot.dataFile), quoted(it.key()))
+                                       .arg(it.value()));
+        for (const FilePattern &other : patterns_)
+            if (pattern.mayShareWith(other))
+                return error(line, QStringLiteral("%1 and the DataFile on line %2 may name the same files")
+                                       .arg(quoted(slot.dataFile))
+                                       .arg(other.line));
+        patterns_ << pattern;
+    }
+
+    // Help and Type describe a family of the slot's own; slots sharing one agree on both.
+    void checkFamily()
+    {
+        const SlotConfig &slot = *section_;
+        if (slot.metric.isEmpty()) {
+            for (const Key key : {Key::Help, Key::Type})
+                if (seen_.contains(key))
+                    error(lineOf(key), QStringLiteral("Help and Type describe the slot's own Metric: "
+                                                      "quintaro_sample_value has its own"));
+            return;
+        }
+        if (slot.counter && slot.delta)
+            error(lineOf(Key::Type), QStringLiteral("Type=counter with Delta=yes: a change since the sample "
+                                                    "before is a gauge"));
+        const auto used = families_.constFind(slot.metric);
+        if (used == families_.cend()) {
+            families_.insert(slot.metric, {slot.name, slot.help, slot.counter});
+            return;
+        }
+        if (used->help != slot.help)
+            error(lineOf(Key::Help), QStringLiteral("Metric %1 has another Help in [%2]: slots sharing a metric "
+                                                    "agree on its Help and Type")
+                                         .arg(slot.metric, used->slot));
+        if (used->counter != slot.counter)
+            error(lineOf(Key::Type), QStringLiteral("Metric %1 has another Type in [%2]: slots sharing a metric "
+                                                    "agree on its Help and Type")
+                                         .arg(slot.metric, used->slot));
+    }
+
+    void setLabels(int line, const QString &value)
+    {
+        labelsRefused_ = true;
+        QStringList labels;
+        for (const QString &entry : value.split(u',')) {
+            const QString label = entry.trimmed();
+            if (label.isEmpty())
+                return error(line, QStringLiteral("Labels has an empty entry: column names between commas"));
+            if (!labelName.match(label).hasMatch() || label.startsWith(QLatin1StringView("__")))
+                return error(line, QStringLiteral("Labels: %1 is no Prometheus label name ([a-zA-Z_][a-zA-Z0-9_]*, "
+                                                  "not starting with __): rename the column with \"as\"")
+                                       .arg(quoted(label)));
+            if (label.compare(QLatin1StringView("slot"), Qt::CaseInsensitive) == 0 ||
+                label.compare(QLatin1StringView("server"), Qt::CaseInsensitive) == 0)
+                return error(line, QStringLiteral("Labels: %1 is a label of every series already: "
+                                                  "rename the column with \"as\"")
+                                       .arg(quoted(label)));
+            if (labels.contains(label, Qt::CaseInsensitive))
+                return error(line, QStringLiteral("Labels names %1 twice").arg(quoted(label)));
+            labels << label;
+        }
+        section_->labels = labels;
+        labelsRefused_ = false;
     }
 
     QString path(const QString &name) const { return QDir::cleanPath(folder_.absoluteFilePath(name)); }
@@ -172,6 +342,31 @@ private:
         case Key::Database: slot.database = value; break;
         case Key::Statement: slot.statement = value; break;
         case Key::ValueName: slot.valueName = value; break;
+        case Key::Value: slot.valueColumn = value; break;
+        case Key::Help: slot.help = value; break;
+        case Key::Labels:
+            if (!value.isEmpty())
+                setLabels(line, value);
+            break;
+        case Key::Metric:
+            if (!metricName.match(value).hasMatch() || value.startsWith(QLatin1StringView("__")))
+                error(line, QStringLiteral("Metric %1 is no Prometheus metric name ([a-zA-Z_:][a-zA-Z0-9_:]*, "
+                                           "not starting with __)")
+                                .arg(quoted(value)));
+            else if (value.startsWith(ownPrefix))
+                error(line, QStringLiteral("Metric %1: names starting with quintaro_ are the recorder's own")
+                                .arg(quoted(value)));
+            else
+                slot.metric = value;
+            break;
+        case Key::Type:
+            if (value.compare(QLatin1StringView("gauge"), Qt::CaseInsensitive) == 0)
+                slot.counter = false;
+            else if (value.compare(QLatin1StringView("counter"), Qt::CaseInsensitive) == 0)
+                slot.counter = true;
+            else
+                error(line, QStringLiteral("Type is gauge or counter, not %1").arg(quoted(value)));
+            break;
         case Key::Delimiter: slot.delimiter = value; break;
         case Key::Provider:
             if (value.compare(QLatin1StringView("ODBC"), Qt::CaseInsensitive) == 0)
@@ -201,8 +396,10 @@ private:
                 error(line, QStringLiteral("Delta is yes or no, not %1").arg(quoted(value)));
             break;
         case Key::PasswordFile:
-            slot.passwordFile = path(value);
-            readPassword(line, slot.passwordFile);
+            if (const std::optional<QString> fileName = credentialExpanded(line, value)) {
+                slot.passwordFile = path(*fileName);
+                readPassword(line, slot.passwordFile);
+            }
             break;
         case Key::MaxConnections: {
             bool whole = false;
@@ -248,6 +445,23 @@ private:
         }
     }
 
+    // A service's password files come as systemd credentials (LoadCredential=), in a folder the
+    // service manager makes for each run and names in CREDENTIALS_DIRECTORY: PasswordFile
+    // names that folder as ${CREDENTIALS_DIRECTORY}.
+    std::optional<QString> credentialExpanded(int line, const QString &value)
+    {
+        const QLatin1StringView variable("${CREDENTIALS_DIRECTORY}");
+        if (!value.contains(variable))
+            return value;
+        const QString folder = qEnvironmentVariable("CREDENTIALS_DIRECTORY");
+        if (folder.isEmpty()) {
+            error(line, QStringLiteral("PasswordFile names ${CREDENTIALS_DIRECTORY}, which is not set: it is set "
+                                       "for a service given its password files by LoadCredential="));
+            return std::nullopt;
+        }
+        return QString(value).replace(variable, folder);
+    }
+
     void readPassword(int line, const QString &fileName)
     {
         try {
@@ -272,6 +486,11 @@ private:
                   QStringLiteral("%1 is written on line %2 already").arg(quoted(fileName)).arg(fileLines_[fileName]));
         else
             fileLines_.insert(fileName, line);
+        for (const FilePattern &pattern : patterns_)
+            if (pattern.mayName(fileName))
+                error(line, QStringLiteral("%1 may be a file of the labelled series of line %2")
+                                .arg(quoted(fileName))
+                                .arg(pattern.line));
         return fileName;
     }
 
@@ -280,6 +499,10 @@ private:
     RecorderConfig::Result result_;
     std::optional<SlotConfig> section_;
     QList<Key> seen_;
+    QHash<Key, int> keyLines_;
+    bool labelsRefused_ = false;
+    QList<FilePattern> patterns_;
+    QHash<QString, FamilyUse> families_;
     QHash<QString, int> sectionLines_;
     QHash<QString, int> fileLines_;
     // Each section's MaxConnections line, or the section's own line where it has none.

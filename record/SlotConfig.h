@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // One section of the recorder's INI file: a slot as the window's controls would set it up.
 struct SlotConfig {
@@ -26,6 +27,16 @@ struct SlotConfig {
     bool operator==(const SlotConfig &) const = default;
     // The same slot as far as sampling goes: what it says, wherever it stands in the file.
     bool sameSlotAs(const SlotConfig &other) const;
+
+    // Labelled series: one series a row, keyed by these columns (empty: the window's one value).
+    QStringList labels;
+    QString valueColumn; // empty: the first column that is not a label
+    // The exported value's family; empty for quintaro_sample_value.
+    QString metric;
+    QString help;
+    bool counter = false; // Type=counter, else gauge
+
+    bool labelled() const { return !labels.isEmpty(); }
 
     // The string Connect would build from the same control strip.
     QString connectionString() const;

@@ -2,9 +2,12 @@
 
 #include <QLocale>
 #include <cmath>
+#include <algorithm>
 #include <functional>
 
 namespace {
+
+const QString defaultValueFamily = QStringLiteral("quintaro_sample_value");
 
 QString labelValue(const QString &text)
 {
@@ -23,6 +26,15 @@ QString labelValue(const QString &text)
     return escaped;
 }
 
+// A HELP line escapes backslashes and line ends, but not quotes.
+QString helpText(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', QStringLiteral("\\\\"));
+    escaped.replace(u'\n', QStringLiteral("\\n"));
+    return escaped;
+}
+
 QString number(double value)
 {
     if (std::isnan(value))
@@ -30,6 +42,61 @@ QString number(double value)
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+void writeHeader(QString &text, const QString &name, const QString &help, const QString &type)
+{
+    if (!help.isEmpty())
+        text += QStringLiteral("# HELP ") + name + u' ' + helpText(help) + u'\n';
+    text += QStringLiteral("# TYPE ") + name + u' ' + type + u'\n';
+}
+
+void writeLine(QString &text, const QString &name, const SlotMetrics &metrics, const QStringList &names,
+               const QStringList &values, double value)
+{
+    text += name + QStringLiteral("{slot=\"") + labelValue(metrics.slot) + QStringLiteral("\",server=\"") +
+            labelValue(metrics.server) + u'"';
+    for (qsizetype i = 0; i < names.size() && i < values.size(); ++i)
+        text += u',' + names[i] + QStringLiteral("=\"") + labelValue(values[i]) + u'"';
+    text += QStringLiteral("} ") + number(value) + u'\n';
+}
+
+void writeValues(QString &text, const QString &name, const SlotMetrics &metrics)
+{
+    if (metrics.labelNames.isEmpty()) {
+        if (metrics.value)
+            writeLine(text, name, metrics, {}, {}, *metrics.value);
+        return;
+    }
+    for (const SeriesValue &series : metrics.series)
+        writeLine(text, name, metrics, metrics.labelNames, series.labelValues, series.value);
+}
+
+// The sampled values: the slots of the default family, then each family a slot names, in the
+// order the slots first name them.
+void writeValueFamilies(QString &text, const QList<SlotMetrics> &all)
+{
+    QStringList families{QString()};
+    for (const SlotMetrics &metrics : all)
+        if (!families.contains(metrics.metric))
+            families << metrics.metric;
+    for (const QString &family : families) {
+        if (family.isEmpty()) {
+            writeHeader(text, defaultValueFamily,
+                        QStringLiteral("The slot's last sampled value, or its change since the sample before for a "
+                                       "slot with Delta=yes."),
+                        QStringLiteral("gauge"));
+        } else {
+            const auto first = std::find_if(all.begin(), all.end(),
+                                            [&family](const SlotMetrics &m) { return m.metric == family; });
+            writeHeader(text, family, first->help,
+                        first->counter ? QStringLiteral("counter") : QStringLiteral("gauge"));
+        }
+        const QString name = family.isEmpty() ? defaultValueFamily : family;
+        for (const SlotMetrics &metrics : all)
+            if (metrics.metric == family)
+                writeValues(text, name, metrics);
+    }
 }
 
 struct Family {
@@ -44,9 +111,6 @@ struct Family {
 QByteArray prometheusText(const QList<SlotMetrics> &all)
 {
     static const Family families[] = {
-        {"quintaro_sample_value", "gauge",
-         "The slot's last sampled value, or its change since the sample before for a slot with Delta=yes.",
-         [](const SlotMetrics &m) { return m.value; }},
         {"quintaro_sample_duration_seconds", "gauge",
          "How long the slot's last sample took, from its tick to its recorded value.",
          [](const SlotMetrics &m) { return m.durationSeconds; }},
@@ -57,17 +121,14 @@ QByteArray prometheusText(const QList<SlotMetrics> &all)
         {"quintaro_samples_skipped_total", "counter", "Ticks of the slot skipped because its last statement was still queued or running.", [](const SlotMetrics &m) { return std::optional<double>(double(m.skipped)); }},
     };
     QString text;
+    writeValueFamilies(text, all);
     for (const Family &family : families) {
-        text +=
-            QStringLiteral("# HELP %1 %2\n# TYPE %1 %3\n")
-                .arg(QLatin1StringView(family.name), QLatin1StringView(family.help), QLatin1StringView(family.type));
+        const QString name = QLatin1StringView(family.name);
+        writeHeader(text, name, QLatin1StringView(family.help), QLatin1StringView(family.type));
         for (const SlotMetrics &metrics : all) {
             const std::optional<double> value = family.read(metrics);
-            if (!value)
-                continue;
-            text += QLatin1StringView(family.name) + QStringLiteral("{slot=\"") + labelValue(metrics.slot) +
-                    QStringLiteral("\",server=\"") + labelValue(metrics.server) + QStringLiteral("\"} ") +
-                    number(*value) + u'\n';
+            if (value)
+                writeLine(text, name, metrics, {}, {}, *value);
         }
     }
     return text.toUtf8();

@@ -2,6 +2,7 @@
 #include "RecorderConfig.h"
 #include "RecorderLog.h"
 #include "ProcessSignals.h"
+#include "WebConfig.h"
 
 #include <QCoreApplication>
 #include <csignal>
@@ -14,8 +15,8 @@ namespace {
 constexpr int badFile = 1;
 constexpr int badUsage = 2;
 
-const char usage[] = "usage: quintaro-record CONFIG.ini [--listen ADDRESS:PORT]\n"
-                     "       quintaro-record --check CONFIG.ini\n";
+const char usage[] = "usage: quintaro-record CONFIG.ini [--listen ADDRESS:PORT [--web.config.file FILE]]\n"
+                     "       quintaro-record --check CONFIG.ini [--web.config.file FILE]\n";
 
 void print(FILE *stream, const QString &text)
 {
@@ -34,42 +35,101 @@ std::optional<RecorderConfig::Result> readConfig(const QString &fileName)
     return config;
 }
 
+std::optional<WebConfig> readWebConfig(const QString &fileName)
+{
+    WebConfig::Result web = WebConfig::read(fileName);
+    for (const QString &error : web.errors)
+        print(stderr, error);
+    if (!web.ok())
+        return std::nullopt;
+    return web.config;
+}
+
+struct Arguments {
+    bool check = false;
+    QString config;
+    QString listenAt;
+    QString webConfig;
+};
+
+// "--name VALUE" or "--name=VALUE" for the options that take one; nothing on a usage error.
+std::optional<Arguments> parse(QStringList arguments)
+{
+    Arguments parsed;
+    while (!arguments.isEmpty()) {
+        QString argument = arguments.takeFirst();
+        QString *value = nullptr;
+        const qsizetype equals = argument.indexOf(u'=');
+        const QString name = argument.left(equals);
+        if (name == QLatin1StringView("--listen"))
+            value = &parsed.listenAt;
+        else if (name == QLatin1StringView("--web.config.file"))
+            value = &parsed.webConfig;
+        if (value) {
+            if (equals >= 0)
+                *value = argument.mid(equals + 1);
+            else if (!arguments.isEmpty())
+                *value = arguments.takeFirst();
+            if (value->isEmpty())
+                return std::nullopt;
+        } else if (argument == QLatin1StringView("--check") && !parsed.check) {
+            parsed.check = true;
+        } else if (argument.startsWith(QLatin1StringView("--")) || !parsed.config.isEmpty()) {
+            return std::nullopt;
+        } else {
+            parsed.config = argument;
+        }
+    }
+    // The web configuration secures the endpoint: it goes with --listen, or with --check.
+    if (parsed.config.isEmpty() || (parsed.check && !parsed.listenAt.isEmpty()) ||
+        (!parsed.check && !parsed.webConfig.isEmpty() && parsed.listenAt.isEmpty()))
+        return std::nullopt;
+    return parsed;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    QStringList arguments = application.arguments().mid(1);
-    if (arguments.size() == 2 && arguments[0] == QLatin1StringView("--check")) {
-        const std::optional<RecorderConfig::Result> config = readConfig(arguments[1]);
-        if (!config)
-            return badFile;
-        print(stdout, QStringLiteral("%1: %2 slot(s), no error").arg(arguments[1]).arg(config->sections.size()));
-        return 0;
-    }
-    QString listenAt;
-    if (arguments.size() == 3 && arguments[1] == QLatin1StringView("--listen")) {
-        listenAt = arguments.takeLast();
-        arguments.removeLast();
-    }
-    if (arguments.size() != 1 || arguments[0].startsWith(QLatin1StringView("--"))) {
+    const std::optional<Arguments> arguments = parse(application.arguments().mid(1));
+    if (!arguments) {
         std::fputs(usage, stderr);
         return badUsage;
     }
-    const std::optional<RecorderConfig::Result> config = readConfig(arguments[0]);
+    if (arguments->check) {
+        const std::optional<RecorderConfig::Result> config = readConfig(arguments->config);
+        const bool webOk = arguments->webConfig.isEmpty() || readWebConfig(arguments->webConfig);
+        if (!config || !webOk)
+            return badFile;
+        print(stdout, QStringLiteral("%1: %2 slot(s), no error").arg(arguments->config).arg(config->sections.size()));
+        if (!arguments->webConfig.isEmpty())
+            print(stdout, QStringLiteral("%1: no error").arg(arguments->webConfig));
+        return 0;
+    }
+    const std::optional<RecorderConfig::Result> config = readConfig(arguments->config);
     if (!config)
         return badFile;
+    // A bad web configuration is refused like a bad --listen: never served plain instead.
+    std::optional<WebConfig> web = WebConfig();
+    if (!arguments->webConfig.isEmpty() && !(web = readWebConfig(arguments->webConfig)))
+        return badUsage;
 
     Recorder recorder(config->sections);
-    if (!listenAt.isEmpty()) {
+    if (!arguments->listenAt.isEmpty()) {
         try {
-            RecorderLog::write(QStringLiteral("serving /metrics on ") + recorder.listen(listenAt));
+            QString serving = QStringLiteral("serving /metrics on ") + recorder.listen(arguments->listenAt, *web);
+            if (web->tls)
+                serving += QStringLiteral(" over TLS");
+            if (!web->users.isEmpty())
+                serving += QStringLiteral(", basic auth for %1 user(s)").arg(web->users.size());
+            RecorderLog::write(serving);
         } catch (const std::invalid_argument &error) {
             print(stderr, QString::fromUtf8(error.what()));
             return badUsage;
         }
     }
-    const QString configFile = arguments[0];
+    const QString configFile = arguments->config;
     ProcessSignals caught({SIGTERM, SIGINT, SIGHUP});
     QObject::connect(&caught, &ProcessSignals::received, &application, [&recorder, configFile](int signal) {
         if (signal == SIGHUP) {

@@ -68,6 +68,7 @@ TextTable TakeSample(TQuery &qryDynamic, const QString &vSQL)
 void takeRows(SlotState &slot, SlotView &view, const TextTable &result, const bool &bAbort)
 {
     slot.edValue.clear();
+    view.rowsTaken(result);
     slot.vTmpList = result.names();
     const SlotSettings settings = view.settings();
     if (settings.getRaw)

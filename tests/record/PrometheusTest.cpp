@@ -2,6 +2,7 @@
 #include "RecorderProcess.h"
 #include "SampledServer.h"
 #include "TestRegistry.h"
+#include "WebFiles.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -51,6 +52,62 @@ QByteArray get(QNetworkAccessManager &network, const QString &url)
     return body;
 }
 
+// The real Prometheus, on a scrape configuration of its own, asked through its query API.
+class Prometheus {
+public:
+    explicit Prometheus(const QString &scrapeConfigs)
+    {
+        QFile config(folder_.filePath(QStringLiteral("prometheus.yml")));
+        if (!config.open(QIODevice::WriteOnly))
+            return;
+        config.write("global:\n  scrape_interval: 1s\n  evaluation_interval: 1s\nscrape_configs:\n" +
+                     scrapeConfigs.toUtf8());
+        config.close();
+        port_ = freePort();
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(QStandardPaths::findExecutable(QStringLiteral("prometheus")),
+                       {QStringLiteral("--config.file=") + config.fileName(),
+                        QStringLiteral("--storage.tsdb.path=") + folder_.filePath(QStringLiteral("data")),
+                        QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(port_)});
+    }
+    ~Prometheus()
+    {
+        process_.terminate();
+        process_.waitForFinished(5000);
+    }
+
+    bool started() { return process_.waitForStarted(5000); }
+    QByteArray output() { return output_ += process_.readAll(); }
+
+    // The series an instant query returns, each with its labels and value.
+    QList<std::pair<QJsonObject, double>> series(const QString &promql)
+    {
+        QList<std::pair<QJsonObject, double>> all;
+        const QJsonArray result = query(network_, port_, promql)
+                                      .value(QStringLiteral("data"))
+                                      .toObject()
+                                      .value(QStringLiteral("result"))
+                                      .toArray();
+        for (const QJsonValue &item : result)
+            all.append({item.toObject().value(QStringLiteral("metric")).toObject(),
+                        item.toObject().value(QStringLiteral("value")).toArray().at(1).toString().toDouble()});
+        return all;
+    }
+    // The value of a query that returns one series; NaN until it does.
+    double value(const QString &promql)
+    {
+        const auto all = series(promql);
+        return all.size() == 1 ? all.first().second : qQNaN();
+    }
+
+private:
+    QTemporaryDir folder_;
+    QProcess process_;
+    QNetworkAccessManager network_;
+    quint16 port_ = 0;
+    QByteArray output_;
+};
+
 } // namespace
 
 // The real Prometheus scrapes the recorder on the loopback, and a sampled counter is read back
@@ -91,8 +148,7 @@ private slots:
 
     void prometheusReadsTheSampleCounter()
     {
-        const QString prometheus = QStandardPaths::findExecutable(QStringLiteral("prometheus"));
-        if (prometheus.isEmpty())
+        if (QStandardPaths::findExecutable(QStringLiteral("prometheus")).isEmpty())
             QSKIP("prometheus is not installed (scripts/install-deps installs it)");
         OdbcSandbox sandbox;
         SampledServer server(sandbox);
@@ -107,45 +163,69 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(serving.match(recorder.log()).hasMatch(), qPrintable(recorder.log()), 10000);
         const QString target = serving.match(recorder.log()).captured(1);
 
-        QTemporaryDir folder;
-        QFile config(folder.filePath(QStringLiteral("prometheus.yml")));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral("global:\n  scrape_interval: 1s\n  evaluation_interval: 1s\n"
-                                    "scrape_configs:\n  - job_name: quintaro\n    static_configs:\n"
-                                    "      - targets: ['%1']\n")
-                         .arg(target)
-                         .toUtf8());
-        config.close();
-        const quint16 port = freePort();
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(prometheus, {QStringLiteral("--config.file=") + config.fileName(),
-                                   QStringLiteral("--storage.tsdb.path=") + folder.filePath(QStringLiteral("data")),
-                                   QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(port)});
-        QVERIFY(process.waitForStarted(5000));
-
-        QNetworkAccessManager network;
+        Prometheus prometheus(
+            QStringLiteral("  - job_name: quintaro\n    static_configs:\n      - targets: ['%1']\n").arg(target));
+        QVERIFY(prometheus.started());
         double samples = 0;
         QJsonObject metric;
         for (int attempt = 0; attempt < 60 && samples < 2; ++attempt) {
             QTest::qWait(500);
-            const QJsonArray result = query(network, port, QStringLiteral("quintaro_samples_total{slot=\"tx\"}"))
-                                          .value(QStringLiteral("data"))
-                                          .toObject()
-                                          .value(QStringLiteral("result"))
-                                          .toArray();
-            if (result.isEmpty())
+            const auto series = prometheus.series(QStringLiteral("quintaro_samples_total{slot=\"tx\"}"));
+            if (series.isEmpty())
                 continue;
-            metric = result.first().toObject().value(QStringLiteral("metric")).toObject();
-            samples = result.first().toObject().value(QStringLiteral("value")).toArray().at(1).toString().toDouble();
+            metric = series.first().first;
+            samples = series.first().second;
         }
-        const QByteArray output = process.readAll();
-        process.terminate();
-        process.waitForFinished(5000);
-        QVERIFY2(samples >= 2, output.right(2000).constData());
+        QVERIFY2(samples >= 2, prometheus.output().right(2000).constData());
         QCOMPARE(metric.value(QStringLiteral("server")).toString(), server.dsn);
         QCOMPARE(metric.value(QStringLiteral("job")).toString(), QStringLiteral("quintaro"));
         QVERIFY(recorder.terminate(2000));
+    }
+
+    // The endpoint secured as a node_exporter is: Prometheus scrapes it over TLS, checking its
+    // certificate, with basic auth; the same scrape with a wrong password is refused.
+    void prometheusScrapesOverTlsWithBasicAuth()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("prometheus")).isEmpty())
+            QSKIP("prometheus is not installed (scripts/install-deps installs it)");
+        WebFiles files;
+        QVERIFY2(files.ok(), qPrintable(files.error()));
+        const QString web = files.write(QStringLiteral("web.yml"),
+                                        "tls_server_config:\n  cert_file: server.pem\n  key_file: server.key\n"
+                                        "basic_auth_users:\n  prometheus: " +
+                                            WebFiles::bcrypt("scrape's secret", "$2y$", 10) + "\n");
+        OdbcSandbox sandbox;
+        SampledServer server(sandbox);
+        QVERIFY(server.server.isRunning());
+        RecorderProcess recorder;
+        recorder.writeConfig(QStringLiteral("[answer]\nServer=%1\nProvider=ODBC\nUser=sa\nPasswordFile=pw\n"
+                                            "Statement=select 42 Answer\nInterval=1\nDataFile=answer.csv\n")
+                                 .arg(server.dsn));
+        QVERIFY(recorder.start(
+            {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--web.config.file"), web}));
+        const QRegularExpression serving(
+            QStringLiteral("serving /metrics on (127\\.0\\.0\\.1:\\d+) over TLS, basic auth for 1 user\\(s\\)"));
+        QTRY_VERIFY2_WITH_TIMEOUT(serving.match(recorder.log()).hasMatch(), qPrintable(recorder.log()), 10000);
+        const QString target = serving.match(recorder.log()).captured(1);
+
+        const QString job = QStringLiteral("  - job_name: %1\n    scheme: https\n    tls_config:\n      ca_file: %2\n"
+                                           "    basic_auth:\n      username: prometheus\n      password: \"%3\"\n"
+                                           "    static_configs:\n      - targets: ['%4']\n");
+        const QString ca = files.path(QStringLiteral("server.pem"));
+        Prometheus prometheus(job.arg(QStringLiteral("secured"), ca, QStringLiteral("scrape's secret"), target) +
+                              job.arg(QStringLiteral("wrong"), ca, QStringLiteral("guessed"), target));
+        QVERIFY(prometheus.started());
+        const QString answer = QStringLiteral("quintaro_sample_value{job=\"secured\",slot=\"answer\"}");
+        const QString up = QStringLiteral("up{job=\"%1\"}");
+        QTRY_VERIFY2_WITH_TIMEOUT(prometheus.value(answer) == 42 &&
+                                      prometheus.value(up.arg(QStringLiteral("wrong"))) == 0,
+                                  prometheus.output().right(2000).constData(), 30000);
+        QCOMPARE(prometheus.value(up.arg(QStringLiteral("secured"))), 1.0);
+        QVERIFY(prometheus.series(QStringLiteral("quintaro_sample_value{job=\"wrong\"}")).isEmpty());
+        QVERIFY(recorder.terminate(2000));
+        // The password is never logged, nor its hash.
+        QVERIFY(!recorder.log().contains(QStringLiteral("secret")));
+        QVERIFY(!recorder.log().contains(QStringLiteral("$2y$")));
     }
 };
 

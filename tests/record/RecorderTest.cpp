@@ -6,6 +6,7 @@
 #include "SampledServer.h"
 #include "TestRegistry.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -218,6 +219,64 @@ private slots:
         QVERIFY(recorder.fileLines(QStringLiteral("refused.csv")).isEmpty());
     }
 
+    // One series a row: each engine in a file of its own that the window loads, label values
+    // the server makes up kept inside the folder, and columns that are not there told once
+    // while the slot samples on.
+    void labelledSeriesGetAFileEach()
+    {
+        SampledServer server(*sandbox_);
+        QVERIFY(server.server.isRunning());
+        RecorderProcess recorder;
+        const QString slot = QStringLiteral("[%1]\nServer=%2\nProvider=ODBC\nUser=sa\nPasswordFile=pw\n"
+                                            "Statement=%3\nInterval=1\nLabels=%4\nDataFile=%5\n");
+        recorder.writeConfig(
+            slot.arg(QStringLiteral("eng"), server.dsn,
+                     QStringLiteral("select EngineNumber, CPUTime from master..monEngine"),
+                     QStringLiteral("EngineNumber"), QStringLiteral("engine-{EngineNumber}.csv")) +
+            slot.arg(QStringLiteral("odd"), server.dsn,
+                     QStringLiteral("select '../../etc/x' as K, 1 as V union all select '', 2 union all "
+                                    "select 'a\"b\\c', 3 union all select 'Ünï', 4 union all select '..', 5"),
+                     QStringLiteral("K"), QStringLiteral("odd-{K}.csv")) +
+            slot.arg(QStringLiteral("misfit"), server.dsn, QStringLiteral("select 1 as A, 2 as B"),
+                     QStringLiteral("Engine"), QStringLiteral("misfit-{Engine}.csv")));
+        QVERIFY(recorder.start());
+        QVERIFY2(waitForLines(recorder, QStringLiteral("engine-1.csv"), 2), qPrintable(recorder.log()));
+        QVERIFY2(waitForLines(recorder, QStringLiteral("odd-%2E..csv"), 0), qPrintable(recorder.log()));
+        QVERIFY(recorder.terminate(2000));
+
+        const QStringList zero = recorder.fileLines(QStringLiteral("engine-0.csv"));
+        const QStringList one = recorder.fileLines(QStringLiteral("engine-1.csv"));
+        QVERIFY(zero.size() >= 3);
+        // The simulated engine 1 has done 0.8 of engine 0's work: the rows were not mixed up.
+        for (const QString &line : one) {
+            const QStringList same = zero.filter(line.section(u',', 0, 0) + u',');
+            if (same.isEmpty())
+                continue;
+            const double ratio = line.section(u',', 1).toDouble() / same.first().section(u',', 1).toDouble();
+            QVERIFY2(ratio > 0.79 && ratio < 0.81, qPrintable(line + u' ' + same.first()));
+        }
+        QCOMPARE(QDir(recorder.path(QString())).entryList({QStringLiteral("odd-*")}),
+                 (QStringList{"odd-%.csv", "odd-%2E.%2F..%2Fetc%2Fx.csv", "odd-%2E..csv", "odd-%C3%9Cn%C3%AF.csv",
+                              "odd-a%22b%5Cc.csv"}));
+        QCOMPARE(recorder.fileLines(QStringLiteral("odd-a%22b%5Cc.csv")).first().section(u',', 1), QStringLiteral("3"));
+        QCOMPARE(recorder.logLines(QStringLiteral("[misfit] Labels names \"Engine\", which the result does not have "
+                                                  "(its columns: A, B)")),
+                 1);
+        QCOMPARE(recorder.logLines(QStringLiteral("[misfit] failed")), 0);
+        QCOMPARE(recorder.logLines(QStringLiteral("[eng]")), 3);
+
+        QFile file(recorder.path(QStringLiteral("engine-1.csv")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("Date,CPUTime\r\n"));
+        Regional::setCurrent(Regional(u'/', u':', QStringLiteral("HH:mm:ss"), u'.'));
+        ContextUnderTest window;
+        SlotUnderTest &loaded = window.slot(1);
+        window.dialogs.fileAnswers << recorder.path(QStringLiteral("engine-1.csv"));
+        LoadPerformanceData(loaded, loaded, window.context);
+        QCOMPARE(loaded.vDateList.size(), one.size());
+        QCOMPARE(loaded.vValueList.last(), one.last().section(u',', 1));
+    }
+
     void checkNamesEveryBadLine_data()
     {
         QTest::addColumn<QString>("config");
@@ -251,6 +310,41 @@ private slots:
         QTest::newRow("no section, odd line") << "; nothing\njust words\n"
                                               << QStringList{":2: neither a [section] nor Key=Value"};
         QTest::newRow("empty file") << "" << QStringList{": no slot"};
+        QTest::newRow("labels that are no label names")
+            << "[a]\n" + good + "DataFile=a-{E}.csv\nLabels=E,,F\n[b]\n" + good + "DataFile=b-{E}.csv\nLabels=E, e\n[c]\n" +
+                   good + "DataFile=c-{1x}.csv\nLabels=1x\n[d]\n" + good + "DataFile=d-{slot}.csv\nLabels=Slot\n[e]\n" +
+                   good + "DataFile=e-{__x}.csv\nLabels=__x\n"
+            << QStringList{":7: Labels has an empty entry", ":14: Labels names \"e\" twice",
+                           ":21: Labels: \"1x\" is no Prometheus label name",
+                           ":28: Labels: \"Slot\" is a label of every series already",
+                           ":35: Labels: \"__x\" is no Prometheus label name"};
+        QTest::newRow("value and file of labelled series")
+            << "[a]\n" + good + "DataFile=a.csv\nLabels=E\nValue=e\n[b]\n" + good + "DataFile=b.csv\nValue=V\n[c]\n" +
+                   good + "DataFile=c-{E}-{X}.csv\nLabels=E\n[d]\n" + good + "DataFile={E}/d.csv\nLabels=E\n"
+            << QStringList{":6: DataFile of labelled series holds each label in braces, one file a series: {E} is "
+                           "missing",
+                           ":8: Value \"E\" is one of the Labels",
+                           ":15: Value picks the value column of labelled series: it needs Labels",
+                           ":21: DataFile names {X}, which is not one of the Labels",
+                           ":28: labels in braces belong in the file's name, not in its folder"};
+        QTest::newRow("files labelled series may share")
+            << "[a]\n" + good + "DataFile=eng-{E}.csv\nLabels=E\n[b]\n" + good + "DataFile=eng-0.csv\n[c]\n" + good +
+                   "DataFile=eng-{E}-x.csv\nLabels=E\n[d]\n" + good +
+                   "DataFile=other-{E}.csv\nLabels=E\nRawFile=other-1.csv\n"
+            << QStringList{":13: ", "eng-0.csv\" may be a file of the labelled series of line 6",
+                           ":19: ", "eng-{E}-x.csv\" and the DataFile on line 6 may name the same files",
+                           ":26: ", "other-1.csv\", written on line 28"};
+        QTest::newRow("metric names, help and type")
+            << "[a]\n" + good + "DataFile=a.csv\nMetric=1abc\n[b]\n" + good + "DataFile=b.csv\nMetric=quintaro_engines\n[c]\n" +
+                   good + "DataFile=c.csv\nHelp=no metric\nType=gauge\n[d]\n" + good +
+                   "DataFile=d.csv\nMetric=ase_cpu\nType=counter\nDelta=yes\n[e]\n" + good +
+                   "DataFile=e.csv\nMetric=ase_cpu\nHelp=other\n[f]\n" + good + "DataFile=f.csv\nMetric=x\nType=histogram\n"
+            << QStringList{":7: Metric \"1abc\" is no Prometheus metric name",
+                           ":14: Metric \"quintaro_engines\": names starting with quintaro_ are the recorder's own",
+                           ":21: Help and Type describe the slot's own Metric", ":22: Help and Type describe",
+                           ":30: Type=counter with Delta=yes", ":39: Metric ase_cpu has another Help in [d]",
+                           ":32: Metric ase_cpu has another Type in [d]",
+                           ":47: Type is gauge or counter, not \"histogram\""};
     }
 
     // --check names each bad line; the same file never starts a slot.
@@ -279,10 +373,16 @@ private slots:
             QStringLiteral("; two slots\n[a]\nServer=S\nProvider=odbc\nStatement=select 1\nInterval=1\n"
                            "DataFile=a.csv\n\n# and\n[b]\nServer=h:5000\nProvider=OLEDB\nUser=sa\n"
                            "PasswordFile=pw\nDatabase=master\nStatement=select 2\nInterval=60\nDelta=Yes\n"
-                           "ValueName=Two\nDataFile=b.csv\nRawFile=b.raw\nDelimiter=|\n"));
+                           "ValueName=Two\nDataFile=b.csv\nRawFile=b.raw\nDelimiter=|\n"
+                           "[c]\nServer=S\nProvider=ODBC\nStatement=select EngineNumber, CPUTime from monEngine\n"
+                           "Interval=1\nLabels=InstanceID, EngineNumber\nValue=CPUTime\n"
+                           "DataFile=c-{EngineNumber}-{instanceid}.csv\nMetric=ase:engine_cpu_seconds\n"
+                           "Help=Engine CPU time\nType=Counter\n"
+                           "[d]\nServer=S\nProvider=ODBC\nStatement=select 3\nInterval=1\nDataFile=d-{x}.csv\n"
+                           "Metric=ase:engine_cpu_seconds\nHelp=Engine CPU time\nType=counter\n"));
         const QString ini = recorder.path(QStringLiteral("record.ini"));
         QCOMPARE(recorder.runToEnd({QStringLiteral("--check"), ini}), 0);
-        QCOMPARE(recorder.standardOutput(), ini + QStringLiteral(": 2 slot(s), no error\n"));
+        QCOMPARE(recorder.standardOutput(), ini + QStringLiteral(": 4 slot(s), no error\n"));
         QCOMPARE(recorder.runToEnd({}), 2);
         QCOMPARE(recorder.runToEnd({ini, QStringLiteral("--listen"), QStringLiteral("nowhere")}), 2);
         QVERIFY(recorder.log().contains(QStringLiteral("--listen takes ADDRESS:PORT")));
