@@ -154,7 +154,9 @@ struct ConnectionWorker::Thread {
         return lock;
     }
 
-    // The request running now and its query, for a cancel from another thread.
+    // The request running now and its query, for a cancel from another thread. The query is
+    // read under `lock`; which request runs is also kept under the thread's skipLock, so that
+    // a cancel either finds its request running or has it skipped.
     struct RunningStatement {
         std::mutex lock;
         RequestId request = 0;
@@ -166,13 +168,11 @@ struct ConnectionWorker::Thread {
     bool enter(RequestId id)
     {
         std::lock_guard published(statement->lock);
-        {
-            std::lock_guard locked(skipLock);
-            // Requests run in order: any id below this one has had its turn.
-            skipped.erase(skipped.begin(), skipped.lower_bound(id));
-            if (skipped.erase(id) > 0)
-                return false;
-        }
+        std::lock_guard locked(skipLock);
+        // Requests run in order: any id below this one has had its turn.
+        skipped.erase(skipped.begin(), skipped.lower_bound(id));
+        if (skipped.erase(id) > 0)
+            return false;
         statement->request = id;
         statement->query = query.get();
         return true;
@@ -181,17 +181,21 @@ struct ConnectionWorker::Thread {
     void leave()
     {
         std::lock_guard published(statement->lock);
+        std::lock_guard locked(skipLock);
         statement->request = 0;
         statement->query = nullptr;
     }
 
-    // Owner's thread: a request not yet started is skipped, a running one gets the driver's
+    // Owner's thread: a request not yet started is skipped; a running one gets the driver's
     // cancel, sent from a thread of its own because the driver may wait there for the server.
     void cancel(RequestId id)
     {
         {
             std::lock_guard locked(skipLock);
-            skipped.insert(id);
+            if (statement->request != id) {
+                skipped.insert(id);
+                return;
+            }
         }
         ++cancelsInDriver;
         std::thread canceller([running = statement, id] {

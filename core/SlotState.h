@@ -8,13 +8,16 @@
 
 #include <QStringList>
 #include <QTimer>
+#include <memory>
 
 // Everything one chart slot samples and keeps, without a widget: its timer, its connection on
 // a worker thread, the statement, the recorded lines, the raw rows and the file names and
 // markers. The slot number 1..6 is the Tag of everything that raises an event for it.
 class SlotState {
 public:
-    explicit SlotState(int number);
+    // With `shared`, the slot's statements go to that worker (which must outlive the slot),
+    // beside other slots' statements; without it the slot has a worker of its own.
+    explicit SlotState(int number, ConnectionWorker *shared = nullptr);
     SlotState(const SlotState &) = delete;
     SlotState &operator=(const SlotState &) = delete;
     virtual ~SlotState() = default;
@@ -28,7 +31,13 @@ public:
     void stopSampling();
 
     QTimer tmSample;
-    ConnectionWorker dbLocal;
+
+private:
+    // Declared before dbLocal, which may be bound to it.
+    std::unique_ptr<ConnectionWorker> ownWorker_;
+
+public:
+    ConnectionWorker &dbLocal;
     // Run's connection or the sample now with the server; 0 when none.
     ConnectionWorker::RequestId outstanding = 0;
     // Shows "Waiting for the server..." once a sample has been out longer than its interval.

@@ -2,8 +2,9 @@
 
 #include "RecorderLog.h"
 #include "Regional.h"
-#include "RunControl.h"
 #include "SampleTimer.h"
+#include "TQuery.h"
+#include "TWindowState.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -19,11 +20,17 @@ QString oneLine(QString text)
     return text.trimmed();
 }
 
+// What a sample brings back from the worker.
+struct TakenSample {
+    TextTable rows;
+    std::chrono::microseconds roundTrip{};
+};
+
 } // namespace
 
-RecordedSlot::RecordedSlot(const SlotConfig &config, TWindowState &state, StatusPanels &sbStatus)
-    : SlotState(config.number), config_(config), state_(state), sbStatus_(sbStatus),
-      files_(config.dataFile, config.rawFile, config.delimiter), valueName_(config.valueName)
+RecordedSlot::RecordedSlot(const SlotConfig &config, SharedConnection &connection, TWindowState &state)
+    : SlotState(config.number, &connection.worker()), config_(config), state_(state),
+      files_(config.dataFile, config.rawFile, config.delimiter), valueName_(config.valueName), connection_(connection)
 {
     metrics_.slot = config.name;
     metrics_.server = config.server;
@@ -34,15 +41,16 @@ RecordedSlot::RecordedSlot(const SlotConfig &config, TWindowState &state, Status
         metrics_.labelNames = config.labels;
         series_.emplace(config);
     }
-    tmSample.setInterval(config.intervalSeconds * 1000);
-    QObject::connect(&tmSample, &QTimer::timeout, &tmSample, [this] {
-        sampleClock_.start();
-        valuesBeforeTick_ = vValueList.size();
-        SampleTimer::tick(*this, *this, state_);
-    });
-    QObject::connect(&tmWait, &QTimer::timeout, &tmWait, [this] { SampleTimer::waited(*this); });
-    retry_.setSingleShot(true);
-    QObject::connect(&retry_, &QTimer::timeout, &retry_, [this] { run(); });
+    vSQL = config.statement;
+    cadence_.setTimerType(Qt::PreciseTimer);
+    cadence_.setInterval(config.intervalSeconds * 1000);
+    QObject::connect(&cadence_, &QTimer::timeout, &cadence_, [this] { tick(); });
+    connection_.join(*this);
+}
+
+RecordedSlot::~RecordedSlot()
+{
+    connection_.leave(*this);
 }
 
 SlotSettings RecordedSlot::settings() const
@@ -66,29 +74,71 @@ void RecordedSlot::start()
             .arg(config_.server)
             .arg(config_.intervalSeconds)
             .arg(config_.dataFile));
-    run();
+    cadence_.start();
+    // A slot that joins a connection already open says so itself: the connection said it
+    // before this slot was on it.
+    if (connection_.isOpen()) {
+        log(QStringLiteral("connected to %1 as process %2").arg(config_.server, connection_.processId()));
+        phase_ = Phase::Connected;
+    } else {
+        connection_.open();
+    }
 }
 
 void RecordedSlot::stop()
 {
-    retry_.stop();
+    cadence_.stop();
     stopSampling();
     writeFiles();
     log(QStringLiteral("stopped"));
 }
 
-void RecordedSlot::run()
+void RecordedSlot::tick()
 {
-    RunControl::run(*this, *this, state_, sbStatus_, config_.statement, config_.connectionString(), config_.server);
+    // A connection on its way (again) says when it is open; a refused statement waits its pause.
+    if (!connection_.isOpen() || !pausedUntil_.hasExpired())
+        return;
+    if (waiting()) {
+        ++metrics_.skipped;
+        waitingForServer();
+        return;
+    }
+    sampleClock_.start();
+    valuesBeforeTick_ = vValueList.size();
+    const QString statement = vSQL;
+    outstanding = connection_.request<TakenSample>(
+        [statement](TConnection &, TQuery &query, TakenSample &sample) {
+            sample.rows = SampleTimer::TakeSample(query, statement);
+            sample.roundTrip = query.roundTrip();
+        },
+        [this](const ConnectionWorker::Reply<TakenSample> &reply) {
+            outstanding = 0;
+            if (!reply.ok())
+                return failed(SlotFailure::Sample, reply.error);
+            try {
+                roundTripSummary.add(reply.value.roundTrip);
+                SampleTimer::takeRows(*this, *this, reply.value.rows, state_.bAbort);
+                SampleTimer::recordSample(*this, *this, reply.value.roundTrip);
+            } catch (const std::exception &error) {
+                failed(SlotFailure::Local, QString::fromUtf8(error.what()));
+            }
+            // The window's timer restarts after each sample; here the cadence sets the pace.
+            tmSample.stop();
+        });
 }
 
-void RecordedSlot::connected(const QString &processId, const QString &)
+void RecordedSlot::connectionOpened(const QString &)
 {
-    log(QStringLiteral("%1 %2 as process %3")
-            .arg(everConnected_ ? QStringLiteral("reconnected to") : QStringLiteral("connected to"), config_.server,
-                 processId));
-    everConnected_ = true;
+    // The connection's line has named this slot.
     phase_ = Phase::Connected;
+}
+
+void RecordedSlot::connectionFailed()
+{
+    ++metrics_.failures;
+    outstanding = 0;
+    phase_ = Phase::Failed;
+    failedSinceSample_ = true;
 }
 
 void RecordedSlot::waitingForServer()
@@ -96,7 +146,7 @@ void RecordedSlot::waitingForServer()
     if (phase_ == Phase::Waiting)
         return;
     phase_ = Phase::Waiting;
-    log(QStringLiteral("waiting for the server: the sample has been out longer than its interval"));
+    logTogether(QStringLiteral("waiting for the server: the sample has been out longer than its interval"));
 }
 
 void RecordedSlot::rowsTaken(const TextTable &rows)
@@ -141,9 +191,9 @@ void RecordedSlot::sampleEnded(const QString &)
     writeFiles();
     // A failure is followed by a login before the first sample comes again.
     if (phase_ == Phase::Failed || failedSinceSample_)
-        log(QStringLiteral("sampling again"));
+        logTogether(QStringLiteral("sampling again"));
     else if (phase_ == Phase::Waiting)
-        log(QStringLiteral("the server answers again"));
+        logTogether(QStringLiteral("the server answers again"));
     phase_ = Phase::Sampling;
     failedSinceSample_ = false;
     lastFailure_.clear();
@@ -160,7 +210,7 @@ void RecordedSlot::failed(SlotFailure, const QString &reason)
     phase_ = Phase::Failed;
     failedSinceSample_ = true;
     lastFailure_ = text;
-    retry_.start(retryMs_);
+    pausedUntil_.setRemainingTime(retryMs_);
     retryMs_ = std::min(retryMs_ * 2, longestRetryMs);
 }
 
@@ -187,4 +237,9 @@ void RecordedSlot::writeFiles()
 void RecordedSlot::log(const QString &text) const
 {
     RecorderLog::write(config_.name, text);
+}
+
+void RecordedSlot::logTogether(const QString &text) const
+{
+    RecorderLog::writeTogether(config_.name, text);
 }

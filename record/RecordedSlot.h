@@ -2,29 +2,36 @@
 
 #include "PanelTexts.h"
 #include "RecordingFiles.h"
+#include "SharedConnection.h"
 #include "SlotConfig.h"
 #include "SlotMetrics.h"
 #include "SlotSeries.h"
 #include "SlotState.h"
 #include "SlotView.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <optional>
 
 struct TWindowState;
 
-// A slot of the recorder: the window's slot state sampled by the window's Run and tick, with a
-// view that has no widget. What Run and the tick tell it (a connection, a sample, a failure, a
-// wait) is counted and each change of state is logged once. A failed slot is run again after a
-// pause that doubles up to a minute, while the other slots go on.
-class RecordedSlot : public SlotState, public SlotView, private PanelTexts {
+// A slot of the recorder: the window's slot state, sampled on a connection it shares with the
+// other slots of its server, with a view that has no widget. It ticks at a steady pace from its
+// start; a tick that finds the slot's last statement still queued or running is skipped and
+// counted. What a sample tells it (a value, a failure, a wait) is counted and each change of
+// state is logged once. A statement the server refuses pauses the slot alone, for a time that
+// doubles up to a minute; a connection that fails pauses all its slots until it is open again.
+class RecordedSlot : public SlotState, public SlotView, public SharedConnection::Member, private PanelTexts {
 public:
     static constexpr int firstRetryMs = 1000;
     static constexpr int longestRetryMs = 60000;
 
-    // state and sbStatus stand for the window's; both outlive the slot.
-    RecordedSlot(const SlotConfig &config, TWindowState &state, StatusPanels &sbStatus);
+    // connection and state outlive the slot; state stands for the window's.
+    RecordedSlot(const SlotConfig &config, SharedConnection &connection, TWindowState &state);
+    ~RecordedSlot() override;
+
+    const SlotConfig &config() const { return config_; }
 
     SlotMetrics metrics() const { return metrics_; }
 
@@ -47,32 +54,40 @@ public:
     void rowsTaken(const TextTable &rows) override;
 
     void loggedIn(const QString &) override {}
-    void connected(const QString &processId, const QString &server) override;
+    void connected(const QString &, const QString &) override {}
     void failed(SlotFailure where, const QString &reason) override;
     void waitingForServer() override;
     void valueRecorded(const QString &) override {}
     void sampleEnded(const QString &time) override;
 
+    QString memberName() const override { return config_.name; }
+    void connectionOpened(const QString &processId) override;
+    void connectionFailed() override;
+
 private:
     enum class Phase { Starting, Connected, Sampling, Waiting, Failed };
 
-    void run();
+    void tick();
     void writeFiles();
     void log(const QString &text) const;
+    // What the other slots of the connection are likely to say at the same moment.
+    void logTogether(const QString &text) const;
 
     SlotConfig config_;
     TWindowState &state_;
-    StatusPanels &sbStatus_;
     RecordingFiles files_;
     QString valueName_;
     SlotMetrics metrics_;
     std::optional<double> lastNumber_;
     QElapsedTimer sampleClock_;
     qsizetype valuesBeforeTick_ = 0;
-    QTimer retry_;
+    SharedConnection &connection_;
+    // The steady pace; the window's tmSample, restarted after each sample, would drift.
+    QTimer cadence_;
+    // A slot whose statement failed takes no sample before this.
+    QDeadlineTimer pausedUntil_;
     int retryMs_ = firstRetryMs;
     Phase phase_ = Phase::Starting;
-    bool everConnected_ = false;
     bool failedSinceSample_ = false;
     QString lastFailure_;
     bool writeFailing_ = false;

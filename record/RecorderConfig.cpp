@@ -1,6 +1,7 @@
 #include "RecorderConfig.h"
 
 #include "FileError.h"
+#include "ServerKey.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -30,7 +31,8 @@ enum class Key {
     Value,
     Metric,
     Help,
-    Type
+    Type,
+    MaxConnections
 };
 
 struct KeyName {
@@ -39,7 +41,7 @@ struct KeyName {
     bool required;
 };
 
-const std::array<KeyName, 17> keyNames{{
+const std::array<KeyName, 18> keyNames{{
     {Key::Server, QLatin1StringView("Server"), true},
     {Key::Provider, QLatin1StringView("Provider"), true},
     {Key::User, QLatin1StringView("User"), false},
@@ -57,6 +59,7 @@ const std::array<KeyName, 17> keyNames{{
     {Key::Metric, QLatin1StringView("Metric"), false},
     {Key::Help, QLatin1StringView("Help"), false},
     {Key::Type, QLatin1StringView("Type"), false},
+    {Key::MaxConnections, QLatin1StringView("MaxConnections"), false},
 }};
 
 // Prometheus's rules for the names of metrics and labels; names starting with "__" are its own.
@@ -141,6 +144,7 @@ public:
         for (qsizetype i = 0; i < lines.size(); ++i)
             readLine(int(i) + 1, lines[i].trimmed());
         endSection();
+        checkSharedServers();
         if (result_.sections.isEmpty() && result_.errors.isEmpty())
             result_.errors << fileName_ + QStringLiteral(": no slot: a slot is a section such as [transactions]");
         if (!result_.errors.isEmpty())
@@ -201,6 +205,7 @@ private:
         section_->name = name;
         section_->line = line;
         section_->number = int(result_.sections.size()) + 1;
+        maxConnectionsLines_ << line;
         seen_.clear();
         keyLines_.clear();
         labelsRefused_ = false;
@@ -391,14 +396,52 @@ private:
                 error(line, QStringLiteral("Delta is yes or no, not %1").arg(quoted(value)));
             break;
         case Key::PasswordFile:
-            if (const std::optional<QString> fileName = credentialExpanded(line, value))
-                readPassword(line, path(*fileName));
+            if (const std::optional<QString> fileName = credentialExpanded(line, value)) {
+                slot.passwordFile = path(*fileName);
+                readPassword(line, slot.passwordFile);
+            }
             break;
+        case Key::MaxConnections: {
+            bool whole = false;
+            const int count = value.toInt(&whole);
+            // 0 marks a bad count, which has its own line and agrees or disagrees with nothing.
+            slot.maxConnections = whole && count >= 1 ? count : 0;
+            if (slot.maxConnections == 0)
+                error(line, QStringLiteral("MaxConnections is a whole number from 1, not %1").arg(quoted(value)));
+            maxConnectionsLines_.last() = line;
+            break;
+        }
         case Key::DataFile: slot.dataFile = writableFile(line, value); break;
         case Key::RawFile:
             if (!value.isEmpty())
                 slot.rawFile = writableFile(line, value);
             break;
+        }
+    }
+
+    // The slots of one server share its connections, so they must agree on how many.
+    void checkSharedServers()
+    {
+        QHash<QString, qsizetype> first;
+        for (qsizetype i = 0; i < result_.sections.size(); ++i) {
+            const SlotConfig &slot = result_.sections[i];
+            if (slot.maxConnections == 0)
+                continue;
+            const qsizetype earlier = first.value(serverKey(slot), -1);
+            if (earlier < 0) {
+                first.insert(serverKey(slot), i);
+                continue;
+            }
+            const SlotConfig &other = result_.sections[earlier];
+            if (other.maxConnections != slot.maxConnections)
+                error(maxConnectionsLines_[i],
+                      QStringLiteral("MaxConnections=%1 of [%2] disagrees with MaxConnections=%3 of [%4] on line %5: "
+                                     "the slots of one server share its connections")
+                          .arg(slot.maxConnections)
+                          .arg(slot.name)
+                          .arg(other.maxConnections)
+                          .arg(other.name)
+                          .arg(maxConnectionsLines_[earlier]));
         }
     }
 
@@ -462,6 +505,8 @@ private:
     QHash<QString, FamilyUse> families_;
     QHash<QString, int> sectionLines_;
     QHash<QString, int> fileLines_;
+    // Each section's MaxConnections line, or the section's own line where it has none.
+    QList<int> maxConnectionsLines_;
 };
 
 } // namespace

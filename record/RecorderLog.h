@@ -9,5 +9,9 @@ namespace RecorderLog {
 void write(const QString &text);
 // A slot's line: "<time> [<slot>] <text>".
 void write(const QString &slot, const QString &text);
+// As write(slot, text), but the same text for other slots within a quarter of a second joins it
+// on one line, "[a] [b] <text>": the slots of one connection get their answers together, and a
+// server that stalls or comes back is one line, not one a slot. Any other line writes it first.
+void writeTogether(const QString &slot, const QString &text);
 
 } // namespace RecorderLog

@@ -12,3 +12,11 @@ QString SlotConfig::connectionString() const
     strip.odbcDsn = odbcDsn;
     return strip.connectionString();
 }
+
+bool SlotConfig::sameSlotAs(const SlotConfig &other) const
+{
+    SlotConfig placed = other;
+    placed.line = line;
+    placed.number = number;
+    return placed == *this;
+}

@@ -12,7 +12,8 @@ struct SlotConfig {
     QString server;      // as typed in the window's server box
     bool odbcDsn = true; // Provider=ODBC; OLEDB is the ASE OLE DB provider
     QString user;
-    QString password; // the first line of PasswordFile
+    QString passwordFile; // the path as read; part of what tells one server from another
+    QString password;     // the first line of PasswordFile
     QString database;
     QString statement;
     int intervalSeconds = 0;
@@ -21,6 +22,11 @@ struct SlotConfig {
     QString dataFile;
     QString rawFile;   // empty: no raw capture
     QString delimiter; // of the raw data file; empty for "^"
+    int maxConnections = 1; // at most this many connections for all slots of the server
+
+    bool operator==(const SlotConfig &) const = default;
+    // The same slot as far as sampling goes: what it says, wherever it stands in the file.
+    bool sameSlotAs(const SlotConfig &other) const;
 
     // Labelled series: one series a row, keyed by these columns (empty: the window's one value).
     QStringList labels;

@@ -118,6 +118,9 @@ QByteArray prometheusText(const QList<SlotMetrics> &all)
          [](const SlotMetrics &m) { return std::optional<double>(double(m.samples)); }},
         {"quintaro_sample_failures_total", "counter", "Samples, logins and file writes of the slot that failed.",
          [](const SlotMetrics &m) { return std::optional<double>(double(m.failures)); }},
+        {"quintaro_samples_skipped_total", "counter",
+         "Ticks of the slot skipped because its last statement was still queued or running.",
+         [](const SlotMetrics &m) { return std::optional<double>(double(m.skipped)); }},
     };
     QString text;
     writeValueFamilies(text, all);

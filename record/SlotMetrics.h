@@ -23,6 +23,7 @@ struct SlotMetrics {
     std::optional<double> durationSeconds;
     quint64 samples = 0;
     quint64 failures = 0; // samples, logins and file writes that failed
+    quint64 skipped = 0;  // ticks that found the slot's last statement still queued or running
 
     // A labelled slot: its label names, and a series for each row of its last sample that has
     // a number (with Delta=yes, a change). The "{}" keep braced lists that stop at failures

@@ -1,10 +1,11 @@
 #include "Recorder.h"
 #include "RecorderConfig.h"
 #include "RecorderLog.h"
-#include "TerminationSignals.h"
+#include "ProcessSignals.h"
 #include "WebConfig.h"
 
 #include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -23,7 +24,7 @@ void print(FILE *stream, const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
-// Every bad line is named; nothing starts unless there is none.
+// Every bad line is named; nothing starts (or, read again, changes) unless there is none.
 std::optional<RecorderConfig::Result> readConfig(const QString &fileName)
 {
     RecorderConfig::Result config = RecorderConfig::read(fileName);
@@ -128,8 +129,17 @@ int main(int argc, char **argv)
             return badUsage;
         }
     }
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, &application, [&recorder] {
+    const QString configFile = arguments->config;
+    ProcessSignals caught({SIGTERM, SIGINT, SIGHUP});
+    QObject::connect(&caught, &ProcessSignals::received, &application, [&recorder, configFile](int signal) {
+        if (signal == SIGHUP) {
+            // A file with a bad line changes nothing: the slots running now go on.
+            RecorderLog::write(QStringLiteral("reloading ") + configFile);
+            const std::optional<RecorderConfig::Result> config = readConfig(configFile);
+            if (!config)
+                return RecorderLog::write(QStringLiteral("the running configuration is kept"));
+            return RecorderLog::write(QStringLiteral("reloaded: ") + recorder.reload(config->sections));
+        }
         recorder.stop();
         RecorderLog::write(QStringLiteral("ended by a signal; every recorded sample is in its file"));
         QCoreApplication::quit();

@@ -46,13 +46,15 @@ private slots:
         QTest::addColumn<SlotMetrics>("metrics");
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("absent");
-        SlotMetrics plain{QStringLiteral("tx"), QStringLiteral("PRODASE"), 12.5, 0.004, 7, 1};
+        SlotMetrics plain{QStringLiteral("tx"), QStringLiteral("PRODASE"), 12.5, 0.004, 7, 1, 2};
         QTest::newRow("every metric")
             << plain
             << QStringList{"quintaro_sample_value{slot=\"tx\",server=\"PRODASE\"} 12.5\n",
                            "quintaro_sample_duration_seconds{slot=\"tx\",server=\"PRODASE\"} 0.004\n",
                            "quintaro_samples_total{slot=\"tx\",server=\"PRODASE\"} 7\n",
                            "quintaro_sample_failures_total{slot=\"tx\",server=\"PRODASE\"} 1\n",
+                           "quintaro_samples_skipped_total{slot=\"tx\",server=\"PRODASE\"} 2\n",
+                           "# TYPE quintaro_samples_skipped_total counter\n",
                            "# TYPE quintaro_samples_total counter\n",
                            "# TYPE quintaro_sample_value gauge\n"}
             << QStringList();

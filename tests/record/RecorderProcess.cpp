@@ -52,6 +52,11 @@ int RecorderProcess::runToEnd(const QStringList &arguments)
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
 }
 
+void RecorderProcess::send(int signal)
+{
+    ::kill(pid_t(process_.processId()), signal);
+}
+
 bool RecorderProcess::terminate(int timeoutMs)
 {
     ::kill(pid_t(process_.processId()), SIGTERM);

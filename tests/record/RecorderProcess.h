@@ -20,6 +20,9 @@ public:
     bool start(const QStringList &arguments = {});
     // Runs it to its end (--check, a bad file); returns the exit code.
     int runToEnd(const QStringList &arguments);
+    // Sends the signal (SIGHUP: read the INI file again).
+    void send(int signal);
+    qint64 processId() const { return process_.processId(); }
     // SIGTERM; true when it ended by itself within timeoutMs.
     bool terminate(int timeoutMs);
     int exitCode() const { return process_.exitCode(); }

@@ -299,6 +299,14 @@ private slots:
                            ":18: ", "x.csv\" is written on line 6 already"};
         QTest::newRow("files that cannot be") << "[a]\n" + good + "DataFile=nowhere/a.csv\nPasswordFile=absent\n"
                                               << QStringList{":6: the folder of", ":7: cannot read the password file"};
+        QTest::newRow("connections: a bad count, slots of one server that disagree")
+            << "[a]\n" + good + "DataFile=a.csv\nMaxConnections=two\n[b]\n" + good +
+                   "DataFile=b.csv\nMaxConnections=2\n[c]\n" + good + "DataFile=c.csv\nMaxConnections=3\n" +
+                   "[d]\nServer=T\nProvider=ODBC\nStatement=select 1\nInterval=1\nDataFile=d.csv\nMaxConnections=5\n" +
+                   "[e]\n" + good + "DataFile=e.csv\n"
+            << QStringList{":7: MaxConnections is a whole number from 1, not \"two\"",
+                           ":21: MaxConnections=3 of [c] disagrees with MaxConnections=2 of [b] on line 14",
+                           ":29: MaxConnections=1 of [e] disagrees with MaxConnections=2 of [b] on line 14"};
         QTest::newRow("no section, odd line") << "; nothing\njust words\n"
                                               << QStringList{":2: neither a [section] nor Key=Value"};
         QTest::newRow("empty file") << "" << QStringList{": no slot"};

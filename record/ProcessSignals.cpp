@@ -1,4 +1,4 @@
-#include "TerminationSignals.h"
+#include "ProcessSignals.h"
 
 #include <QSocketNotifier>
 #include <csignal>
@@ -9,34 +9,34 @@ namespace {
 
 int sockets[2] = {-1, -1};
 
-void handle(int)
+void handle(int signal)
 {
-    const char byte = 1;
+    const unsigned char byte = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(sockets[0], &byte, 1);
 }
 
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
+ProcessSignals::ProcessSignals(const QList<int> &caught, QObject *parent) : QObject(parent), caught_(caught)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) != 0)
         return;
     notifier_ = new QSocketNotifier(sockets[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t read = ::read(sockets[1], &byte, 1);
-        emit received();
+        unsigned char byte = 0;
+        if (::read(sockets[1], &byte, 1) == 1)
+            emit received(int(byte));
     });
     struct sigaction action = {};
     action.sa_handler = handle;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (const int signal : caught_)
+        sigaction(signal, &action, nullptr);
 }
 
-TerminationSignals::~TerminationSignals()
+ProcessSignals::~ProcessSignals()
 {
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
+    for (const int signal : caught_)
+        std::signal(signal, SIG_DFL);
 }
