@@ -636,6 +636,18 @@ int main(int argc, char **argv)
                 .arg(metricCount(t.metricsPage, "sql_exporter_last_scrape_failed{", 1))
                 .arg(t.log().count(QLatin1String("\"level\":\"warn\"")) + t.log().count(QLatin1String("\"level\":\"error\"")));
         }));
+    // What went wrong, when something did: the first lines of it.
+    for (const auto &tool : tools) {
+        const QStringList lines = tool->log().split(QLatin1Char('\n'));
+        QStringList shown;
+        for (const QString &line : lines)
+            if (shown.size() < 5
+                && (line.contains(QLatin1String(" failed: ")) || line.contains(QLatin1String("\"level\":\"warn\""))
+                    || line.contains(QLatin1String("\"level\":\"error\""))))
+                shown << line;
+        if (!shown.isEmpty())
+            print(QStringLiteral("\n%1 logged, first lines:\n    %2").arg(tool->name, shown.join(QStringLiteral("\n    "))));
+    }
     print({});
     double toolsCpu = 0;
     for (const auto &tool : tools)
