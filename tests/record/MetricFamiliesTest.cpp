@@ -1,4 +1,5 @@
 #include "OdbcSandbox.h"
+#include "RealPrometheus.h"
 #include "RecorderProcess.h"
 #include "SampledServer.h"
 #include "TestRegistry.h"
@@ -12,92 +13,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrlQuery>
-
-namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-QByteArray get(QNetworkAccessManager &network, const QString &url)
-{
-    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(url)));
-    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
-        return {};
-    const QByteArray body = reply->readAll();
-    reply->deleteLater();
-    return body;
-}
-
-// The real Prometheus, on a scrape configuration of its own, asked through its query API.
-class Prometheus {
-public:
-    explicit Prometheus(const QString &scrapeConfigs)
-    {
-        QFile config(folder_.filePath(QStringLiteral("prometheus.yml")));
-        if (!config.open(QIODevice::WriteOnly))
-            return;
-        config.write("global:\n  scrape_interval: 1s\n  evaluation_interval: 1s\nscrape_configs:\n" +
-                     scrapeConfigs.toUtf8());
-        config.close();
-        port_ = freePort();
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(QStandardPaths::findExecutable(QStringLiteral("prometheus")),
-                       {QStringLiteral("--config.file=") + config.fileName(),
-                        QStringLiteral("--storage.tsdb.path=") + folder_.filePath(QStringLiteral("data")),
-                        QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(port_)});
-    }
-    ~Prometheus()
-    {
-        process_.terminate();
-        process_.waitForFinished(5000);
-    }
-
-    bool started() { return process_.waitForStarted(5000); }
-    QByteArray output() { return output_ += process_.readAll(); }
-
-    // The series an instant query returns, each with its labels and value.
-    QList<std::pair<QJsonObject, double>> series(const QString &promql)
-    {
-        QUrl url(QStringLiteral("http://127.0.0.1:%1/api/v1/query").arg(port_));
-        QUrlQuery parameters;
-        parameters.addQueryItem(QStringLiteral("query"), promql);
-        url.setQuery(parameters);
-        const QJsonArray result = QJsonDocument::fromJson(get(network_, url.toString()))
-                                      .object()
-                                      .value(QStringLiteral("data"))
-                                      .toObject()
-                                      .value(QStringLiteral("result"))
-                                      .toArray();
-        QList<std::pair<QJsonObject, double>> all;
-        for (const QJsonValue &item : result)
-            all.append({item.toObject().value(QStringLiteral("metric")).toObject(),
-                        item.toObject().value(QStringLiteral("value")).toArray().at(1).toString().toDouble()});
-        return all;
-    }
-    // The value of a query that returns one series; NaN until it does.
-    double value(const QString &promql)
-    {
-        const auto all = series(promql);
-        return all.size() == 1 ? all.first().second : qQNaN();
-    }
-
-private:
-    QTemporaryDir folder_;
-    QProcess process_;
-    QNetworkAccessManager network_;
-    quint16 port_ = 0;
-    QByteArray output_;
-};
-
-} // namespace
 
 // Metric families of the user's naming and labelled series, end to end: the recorder's
 // /metrics on the simulated server's rows, as the real Prometheus takes them.
@@ -135,13 +52,13 @@ private slots:
 
         QNetworkAccessManager network;
         QByteArray metrics;
-        QTRY_VERIFY_WITH_TIMEOUT((metrics = get(network, QStringLiteral("http://") + target + QStringLiteral("/metrics")))
+        QTRY_VERIFY_WITH_TIMEOUT((metrics = httpGet(network, QStringLiteral("http://") + target + QStringLiteral("/metrics")))
                                          .count("ase_engine_seconds{") == 4,
                                  10000);
         QCOMPARE(metrics.count("# TYPE ase_engine_seconds counter\n"), 1);
         QVERIFY2(metrics.contains("# HELP ase_engine_seconds Engine time \\\\ by \"kind\"\n"), metrics.constData());
 
-        Prometheus prometheus(
+        RealPrometheus prometheus(
             QStringLiteral("  - job_name: quintaro\n    static_configs:\n      - targets: ['%1']\n").arg(target));
         QVERIFY(prometheus.started());
         QList<std::pair<QJsonObject, double>> engineSeries;

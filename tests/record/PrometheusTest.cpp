@@ -1,4 +1,5 @@
 #include "OdbcSandbox.h"
+#include "RealPrometheus.h"
 #include "RecorderProcess.h"
 #include "SampledServer.h"
 #include "TestRegistry.h"
@@ -13,102 +14,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrlQuery>
-
-namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// The query API's answer for an instant query, as the JSON Prometheus returns.
-QJsonObject query(QNetworkAccessManager &network, quint16 port, const QString &promql)
-{
-    QUrl url(QStringLiteral("http://127.0.0.1:%1/api/v1/query").arg(port));
-    QUrlQuery parameters;
-    parameters.addQueryItem(QStringLiteral("query"), promql);
-    url.setQuery(parameters);
-    QNetworkReply *reply = network.get(QNetworkRequest(url));
-    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
-        return {};
-    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    return answer;
-}
-
-QByteArray get(QNetworkAccessManager &network, const QString &url)
-{
-    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(url)));
-    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
-        return {};
-    const QByteArray body = reply->readAll();
-    reply->deleteLater();
-    return body;
-}
-
-// The real Prometheus, on a scrape configuration of its own, asked through its query API.
-class Prometheus {
-public:
-    explicit Prometheus(const QString &scrapeConfigs)
-    {
-        QFile config(folder_.filePath(QStringLiteral("prometheus.yml")));
-        if (!config.open(QIODevice::WriteOnly))
-            return;
-        config.write("global:\n  scrape_interval: 1s\n  evaluation_interval: 1s\nscrape_configs:\n" +
-                     scrapeConfigs.toUtf8());
-        config.close();
-        port_ = freePort();
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(QStandardPaths::findExecutable(QStringLiteral("prometheus")),
-                       {QStringLiteral("--config.file=") + config.fileName(),
-                        QStringLiteral("--storage.tsdb.path=") + folder_.filePath(QStringLiteral("data")),
-                        QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(port_)});
-    }
-    ~Prometheus()
-    {
-        process_.terminate();
-        process_.waitForFinished(5000);
-    }
-
-    bool started() { return process_.waitForStarted(5000); }
-    QByteArray output() { return output_ += process_.readAll(); }
-
-    // The series an instant query returns, each with its labels and value.
-    QList<std::pair<QJsonObject, double>> series(const QString &promql)
-    {
-        QList<std::pair<QJsonObject, double>> all;
-        const QJsonArray result = query(network_, port_, promql)
-                                      .value(QStringLiteral("data"))
-                                      .toObject()
-                                      .value(QStringLiteral("result"))
-                                      .toArray();
-        for (const QJsonValue &item : result)
-            all.append({item.toObject().value(QStringLiteral("metric")).toObject(),
-                        item.toObject().value(QStringLiteral("value")).toArray().at(1).toString().toDouble()});
-        return all;
-    }
-    // The value of a query that returns one series; NaN until it does.
-    double value(const QString &promql)
-    {
-        const auto all = series(promql);
-        return all.size() == 1 ? all.first().second : qQNaN();
-    }
-
-private:
-    QTemporaryDir folder_;
-    QProcess process_;
-    QNetworkAccessManager network_;
-    quint16 port_ = 0;
-    QByteArray output_;
-};
-
-} // namespace
 
 // The real Prometheus scrapes the recorder on the loopback, and a sampled counter is read back
 // through its query API.
@@ -135,14 +42,14 @@ private slots:
         QByteArray metrics;
         const QByteArray labels = "{slot=\"delta\",server=\"" + server.dsn.toUtf8() + "\"}";
         QTRY_VERIFY_WITH_TIMEOUT(
-            (metrics = get(network, url + QStringLiteral("/metrics"))).contains("quintaro_sample_value" + labels),
+            (metrics = httpGet(network, url + QStringLiteral("/metrics"))).contains("quintaro_sample_value" + labels),
             10000);
         QVERIFY2(metrics.contains("quintaro_sample_value{slot=\"plain\",server=\"" + server.dsn.toUtf8() + "\"} 42\n"),
                  metrics.constData());
         QVERIFY2(metrics.contains("quintaro_sample_value" + labels + " 0\n"), metrics.constData());
         QVERIFY2(metrics.contains("quintaro_sample_failures_total" + labels + " 0\n"), metrics.constData());
         QVERIFY(metrics.contains("quintaro_sample_duration_seconds" + labels + " "));
-        QVERIFY(get(network, url + QStringLiteral("/other")).isEmpty());
+        QVERIFY(httpGet(network, url + QStringLiteral("/other")).isEmpty());
         QVERIFY(recorder.terminate(2000));
     }
 
@@ -163,7 +70,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(serving.match(recorder.log()).hasMatch(), qPrintable(recorder.log()), 10000);
         const QString target = serving.match(recorder.log()).captured(1);
 
-        Prometheus prometheus(
+        RealPrometheus prometheus(
             QStringLiteral("  - job_name: quintaro\n    static_configs:\n      - targets: ['%1']\n").arg(target));
         QVERIFY(prometheus.started());
         double samples = 0;
@@ -212,7 +119,7 @@ private slots:
                                            "    basic_auth:\n      username: prometheus\n      password: \"%3\"\n"
                                            "    static_configs:\n      - targets: ['%4']\n");
         const QString ca = files.path(QStringLiteral("server.pem"));
-        Prometheus prometheus(job.arg(QStringLiteral("secured"), ca, QStringLiteral("scrape's secret"), target) +
+        RealPrometheus prometheus(job.arg(QStringLiteral("secured"), ca, QStringLiteral("scrape's secret"), target) +
                               job.arg(QStringLiteral("wrong"), ca, QStringLiteral("guessed"), target));
         QVERIFY(prometheus.started());
         const QString answer = QStringLiteral("quintaro_sample_value{job=\"secured\",slot=\"answer\"}");
