@@ -11,7 +11,8 @@ namespace RecorderFleet {
 
 // A slot on the data source, every second, into <name>.csv.
 QString section(const QString &name, const QString &dsn, const QString &statement, const QString &more = {});
-// Waits until the file holds more data lines than `than`.
+// Waits until the file holds more data lines than `than` (at most 15 s); a stop right after a
+// new line comes with no sample out, so every sample the server answered is in the file.
 [[nodiscard]] bool waitForLines(RecorderProcess &recorder, const QString &file, qsizetype than);
 // Log lines that hold the text and name the slot, alone or among others ("[a] [b] text").
 qsizetype linesNaming(RecorderProcess &recorder, const QString &slot, const QString &text);

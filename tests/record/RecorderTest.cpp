@@ -1,6 +1,7 @@
 #include "ContextUnderTest.h"
 #include "OdbcSandbox.h"
 #include "PerformanceDataLoader.h"
+#include "RecorderFleet.h"
 #include "RecorderProcess.h"
 #include "Regional.h"
 #include "SampledServer.h"
@@ -23,19 +24,7 @@ QString section(const QString &name, const QString &dsn, const QString &more = {
         .arg(name, dsn, statement, more);
 }
 
-// Waits until the file holds more data lines than `than`; a stop right after a new line
-// comes with no sample out, so every sample the server answered is in the file.
-[[nodiscard]] bool waitForLines(RecorderProcess &recorder, const QString &file, qsizetype than)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (recorder.fileLines(file).size() <= than) {
-        if (clock.elapsed() > 15000)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
+using RecorderFleet::waitForLines;
 
 } // namespace
 
