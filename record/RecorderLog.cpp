@@ -41,6 +41,14 @@ void writeWaiting()
 
 namespace RecorderLog {
 
+QString oneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(u'\n', u' ');
+    text.replace(u'\r', u' ');
+    return text.trimmed();
+}
+
 void write(const QString &text)
 {
     writeWaiting();

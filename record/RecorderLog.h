@@ -5,6 +5,8 @@
 // The recorder's log: one line on standard error for each change of state, never one a sample.
 namespace RecorderLog {
 
+// The text on one line, as a log line must be: line ends become blanks.
+QString oneLine(QString text);
 // "<local time> <text>", the time in ISO form for whoever reads the log without a journal.
 void write(const QString &text);
 // A slot's line: "<time> [<slot>] <text>".

@@ -6,18 +6,7 @@
 #include <QStringList>
 #include <algorithm>
 
-namespace {
-
-// A message on one line, as a log line must be.
-QString oneLine(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(u'\n', u' ');
-    text.replace(u'\r', u' ');
-    return text.trimmed();
-}
-
-} // namespace
+using RecorderLog::oneLine;
 
 SharedConnection::SharedConnection(const QString &connectionString, const QString &serverName)
     : connectionString_(connectionString), serverName_(serverName)
