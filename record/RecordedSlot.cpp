@@ -11,20 +11,8 @@
 
 namespace {
 
-// A message on one line, as a log line must be.
-QString oneLine(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(u'\n', u' ');
-    text.replace(u'\r', u' ');
-    return text.trimmed();
-}
-
-// What a sample brings back from the worker.
-struct TakenSample {
-    TextTable rows;
-    std::chrono::microseconds roundTrip{};
-};
+using RecorderLog::oneLine;
+using SampleTimer::TakenSample;
 
 } // namespace
 
@@ -108,17 +96,14 @@ void RecordedSlot::tick()
     const QString statement = vSQL;
     outstanding = connection_.request<TakenSample>(
         [statement](TConnection &, TQuery &query, TakenSample &sample) {
-            sample.rows = SampleTimer::TakeSample(query, statement);
-            sample.roundTrip = query.roundTrip();
+            SampleTimer::takeSampleOn(query, statement, sample);
         },
         [this](const ConnectionWorker::Reply<TakenSample> &reply) {
             outstanding = 0;
             if (!reply.ok())
                 return failed(SlotFailure::Sample, reply.error);
             try {
-                roundTripSummary.add(reply.value.roundTrip);
-                SampleTimer::takeRows(*this, *this, reply.value.rows, state_.bAbort);
-                SampleTimer::recordSample(*this, *this, reply.value.roundTrip);
+                SampleTimer::recordAnswer(*this, *this, reply.value, state_.bAbort);
             } catch (const std::exception &error) {
                 failed(SlotFailure::Local, QString::fromUtf8(error.what()));
             }

@@ -18,12 +18,6 @@ constexpr int millisecondsPerSecond = 1000;
 const QString automaticName = QStringLiteral("CustomField");
 const QString unnamedFirstColumn = QStringLiteral("COLUMN1");
 
-// What a sample brings back from the worker.
-struct TakenSample {
-    TextTable rows;
-    std::chrono::microseconds roundTrip{};
-};
-
 // Whole seconds of at least one; anything else keeps the interval the timer has, so a typing
 // slip never hammers the server.
 void takeInterval(QTimer &tmSample, const QString &edInterval)
@@ -65,6 +59,19 @@ TextTable TakeSample(TQuery &qryDynamic, const QString &vSQL)
     return result;
 }
 
+void takeSampleOn(TQuery &qryDynamic, const QString &vSQL, TakenSample &sample)
+{
+    sample.rows = TakeSample(qryDynamic, vSQL);
+    sample.roundTrip = qryDynamic.roundTrip();
+}
+
+void recordAnswer(SlotState &slot, SlotView &view, const TakenSample &sample, const bool &bAbort)
+{
+    slot.roundTripSummary.add(sample.roundTrip);
+    takeRows(slot, view, sample.rows, bAbort);
+    recordSample(slot, view, sample.roundTrip);
+}
+
 void takeRows(SlotState &slot, SlotView &view, const TextTable &result, const bool &bAbort)
 {
     slot.edValue.clear();
@@ -97,19 +104,13 @@ void tick(SlotState &slot, SlotView &view, const TWindowState &state)
     const QString statement = slot.vSQL;
     slot.outstanding = slot.dbLocal.request<TakenSample>(
         ConnectionWorker::Deadline::Query,
-        [statement](TConnection &, TQuery &query, TakenSample &sample) {
-            sample.rows = TakeSample(query, statement);
-            // Timed on the worker where the statement runs, so the window's own work never counts.
-            sample.roundTrip = query.roundTrip();
-        },
+        [statement](TConnection &, TQuery &query, TakenSample &sample) { takeSampleOn(query, statement, sample); },
         [&slot, &view, &state](const ConnectionWorker::Reply<TakenSample> &reply) {
             slot.tmWait.stop();
             if (!reply.ok())
                 return stopWith(slot, view, SlotFailure::Sample, reply.error);
             try {
-                slot.roundTripSummary.add(reply.value.roundTrip);
-                takeRows(slot, view, reply.value.rows, state.bAbort);
-                recordSample(slot, view, reply.value.roundTrip);
+                recordAnswer(slot, view, reply.value, state.bAbort);
             } catch (const std::exception &error) {
                 stopWith(slot, view, SlotFailure::Local, QString::fromUtf8(error.what()));
             }

@@ -22,6 +22,18 @@ void tick(SlotState &slot, SlotView &view, const TWindowState &state);
 // On the worker: runs "/**/" + the statement and reads every row's values as text.
 TextTable TakeSample(TQuery &qryDynamic, const QString &vSQL);
 
+// What a sample brings back from the worker: its rows and the statement's round trip, timed
+// where the statement runs so that the owner's own work never counts.
+struct TakenSample {
+    TextTable rows;
+    std::chrono::microseconds roundTrip{};
+};
+// On the worker: TakeSample and its round trip.
+void takeSampleOn(TQuery &qryDynamic, const QString &vSQL, TakenSample &sample);
+// On the owner's thread, an answered sample: its round trip counted, its rows taken and the
+// value recorded. Raises what a local failure (a file, the drawing) raises.
+void recordAnswer(SlotState &slot, SlotView &view, const TakenSample &sample, const bool &bAbort);
+
 // On the window's thread, the rows as a sample takes them: edValue ends with the first column
 // of the last row (empty for none), the value is named unless the user named it, and with
 // "Get Raw" ticked every row is copied into the raw rows. bAbort stops before the next row.
