@@ -15,6 +15,7 @@
 // after the other on one connection and sleeps the interval between rounds.
 
 #include "OdbcSandbox.h"
+#include "ProcessUse.h"
 #include "SimServer.h"
 
 #include <QCoreApplication>
@@ -71,33 +72,7 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-struct ProcessUse {
-    double cpuSeconds = 0;
-    double residentBytes = 0;
-    int threads = 0;
-};
-
-ProcessUse use(qint64 pid)
-{
-    ProcessUse now;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (stat.open(QIODevice::ReadOnly)) {
-        const QByteArray text = stat.readAll();
-        // Fields after the command name in parentheses; utime and stime are the 14th and 15th.
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 12)
-            now.cpuSeconds = (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
-    }
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                now.residentBytes = line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
-            else if (line.startsWith("Threads:"))
-                now.threads = line.mid(8).trimmed().toInt();
-        }
-    return now;
-}
+using bench::ProcessUse;
 
 // The whole machine's busy and total jiffies, all cores together.
 std::pair<double, double> machineJiffies()
@@ -435,7 +410,7 @@ int main(int argc, char **argv)
     const auto serversCpu = [&] {
         double sum = 0;
         for (const auto &server : servers)
-            sum += use(server->processId()).cpuSeconds;
+            sum += bench::processUse(server->processId()).cpuSeconds;
         return sum;
     };
     QElapsedTimer clock;
@@ -455,7 +430,7 @@ int main(int argc, char **argv)
         for (auto &tool : tools) {
             if (!tool->running())
                 continue;
-            const ProcessUse now = use(tool->pid);
+            const ProcessUse now = bench::processUse(tool->pid);
             if (steady) {
                 tool->shares.push_back((now.cpuSeconds - tool->last.cpuSeconds) / (at - tool->lastAt));
                 tool->highestResident = std::max(tool->highestResident, now.residentBytes);
@@ -499,7 +474,7 @@ int main(int argc, char **argv)
                 machineAtEnd = machineJiffies();
                 serversResident = 0;
                 for (const auto &server : servers)
-                    serversResident += use(server->processId()).residentBytes;
+                    serversResident += bench::processUse(server->processId()).residentBytes;
             }
         }
         if (startsSteady)

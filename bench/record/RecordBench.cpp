@@ -7,6 +7,7 @@
 
 #include "BudgetTable.h"
 #include "OdbcSandbox.h"
+#include "ProcessUse.h"
 #include "SimServer.h"
 
 #include <QCoreApplication>
@@ -28,29 +29,7 @@ constexpr int windowSeconds = 10;
 // Logins and the first samples are over by then.
 constexpr int warmUpSeconds = 30;
 
-struct ProcessUse {
-    double cpuSeconds = 0;
-    double residentBytes = 0;
-};
-
-ProcessUse use(qint64 pid)
-{
-    ProcessUse now;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (stat.open(QIODevice::ReadOnly)) {
-        const QByteArray text = stat.readAll();
-        // Fields after the command name in parentheses; utime and stime are the 14th and 15th.
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 12)
-            now.cpuSeconds = (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
-    }
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                now.residentBytes = line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
-    return now;
-}
+using bench::ProcessUse;
 
 qsizetype dataLines(const QDir &folder, int slotCount)
 {
@@ -144,9 +123,9 @@ int main(int argc, char **argv)
         const double at = clock.elapsed() / 1000.0;
         // The log says nothing more unless a slot fails; read, it never fills the pipe.
         failures += recorder.readAll().count(" failed: ");
-        const ProcessUse now = use(pid);
+        const ProcessUse now = bench::processUse(pid);
         const ProcessUse nowPrometheus =
-            prometheus.state() == QProcess::Running ? use(prometheus.processId()) : ProcessUse{};
+            prometheus.state() == QProcess::Running ? bench::processUse(prometheus.processId()) : ProcessUse{};
         if (at >= warmUpSeconds && lastAt >= warmUpSeconds) {
             shares.push_back((now.cpuSeconds - last.cpuSeconds) / (at - lastAt));
             if (prometheus.state() == QProcess::Running)
