@@ -107,8 +107,6 @@ void RecordedSlot::tick()
             } catch (const std::exception &error) {
                 failed(SlotFailure::Local, QString::fromUtf8(error.what()));
             }
-            // The window's timer restarts after each sample; here the cadence sets the pace.
-            tmSample.stop();
         });
 }
 

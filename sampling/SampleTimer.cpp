@@ -65,11 +65,11 @@ void takeSampleOn(TQuery &qryDynamic, const QString &vSQL, TakenSample &sample)
     sample.roundTrip = qryDynamic.roundTrip();
 }
 
-void recordAnswer(SlotState &slot, SlotView &view, const TakenSample &sample, const bool &bAbort)
+bool recordAnswer(SlotState &slot, SlotView &view, const TakenSample &sample, const bool &bAbort)
 {
     slot.roundTripSummary.add(sample.roundTrip);
     takeRows(slot, view, sample.rows, bAbort);
-    recordSample(slot, view, sample.roundTrip);
+    return recordSample(slot, view, sample.roundTrip);
 }
 
 void takeRows(SlotState &slot, SlotView &view, const TextTable &result, const bool &bAbort)
@@ -110,7 +110,9 @@ void tick(SlotState &slot, SlotView &view, const TWindowState &state)
             if (!reply.ok())
                 return stopWith(slot, view, SlotFailure::Sample, reply.error);
             try {
-                recordAnswer(slot, view, reply.value, state.bAbort);
+                // The timer is on again only once the sample is recorded: ticks never overlap.
+                if (recordAnswer(slot, view, reply.value, state.bAbort))
+                    slot.tmSample.start();
             } catch (const std::exception &error) {
                 stopWith(slot, view, SlotFailure::Local, QString::fromUtf8(error.what()));
             }
@@ -123,7 +125,7 @@ void waited(SlotView &view)
     view.waitingForServer();
 }
 
-void recordSample(SlotState &slot, SlotView &view, std::optional<std::chrono::microseconds> roundTrip)
+bool recordSample(SlotState &slot, SlotView &view, std::optional<std::chrono::microseconds> roundTrip)
 {
     // One reading of the clock serves the recorded line and the status text.
     const QString timeLine = Regional::current().formatTimeLine(QDateTime::currentDateTime());
@@ -139,11 +141,11 @@ void recordSample(SlotState &slot, SlotView &view, std::optional<std::chrono::mi
     if (!value.isEmpty()) {
         view.valueRecorded(value);
         if (!view.drawChart(slot.vDateList.size() != 1))
-            return;
+            return false;
     }
     // The time line is the short date, one blank, the long time.
     view.sampleEnded(timeLine.mid(timeLine.indexOf(u' ') + 1));
-    slot.tmSample.start();
+    return true;
 }
 
 } // namespace SampleTimer

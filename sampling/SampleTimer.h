@@ -31,8 +31,8 @@ struct TakenSample {
 // On the worker: TakeSample and its round trip.
 void takeSampleOn(TQuery &qryDynamic, const QString &vSQL, TakenSample &sample);
 // On the owner's thread, an answered sample: its round trip counted, its rows taken and the
-// value recorded. Raises what a local failure (a file, the drawing) raises.
-void recordAnswer(SlotState &slot, SlotView &view, const TakenSample &sample, const bool &bAbort);
+// value recorded. False when drawing stopped the slot; raises what a local failure raises.
+bool recordAnswer(SlotState &slot, SlotView &view, const TakenSample &sample, const bool &bAbort);
 
 // On the window's thread, the rows as a sample takes them: edValue ends with the first column
 // of the last row (empty for none), the value is named unless the user named it, and with
@@ -43,8 +43,9 @@ void takeRows(SlotState &slot, SlotView &view, const TextTable &result, const bo
 void waited(SlotView &view);
 
 // The end of a sample: edValue recorded with the time (and the sample's round trip beside them,
-// when it has one), shown, drawn, and the timer started again unless drawing failed.
-void recordSample(SlotState &slot, SlotView &view,
+// when it has one), shown and drawn. False when drawing failed, which has stopped the slot;
+// otherwise the caller's timer may run again.
+bool recordSample(SlotState &slot, SlotView &view,
                   std::optional<std::chrono::microseconds> roundTrip = std::nullopt);
 
 } // namespace SampleTimer

@@ -65,7 +65,8 @@ double tickMicroseconds(TChartSlot &slot, int ticks)
 {
     return medianOf(ticks, 1e3, [&](int i) {
         slot.edValue = QString::number(1000 + i % 97);
-        SampleTimer::recordSample(slot, slot);
+        if (SampleTimer::recordSample(slot, slot))
+            slot.tmSample.start();
     });
 }
 
