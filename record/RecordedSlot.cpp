@@ -180,7 +180,7 @@ void RecordedSlot::sampleEnded(const QString &)
     phase_ = Phase::Sampling;
     failedSinceSample_ = false;
     lastFailure_.clear();
-    retryMs_ = firstRetryMs;
+    retry_.reset();
 }
 
 void RecordedSlot::failed(SlotFailure, const QString &reason)
@@ -188,13 +188,11 @@ void RecordedSlot::failed(SlotFailure, const QString &reason)
     ++metrics_.failures;
     const QString text = oneLine(reason);
     if (phase_ != Phase::Failed || text != lastFailure_)
-        log(QStringLiteral("failed: ") + text +
-            QStringLiteral(" (trying again, waiting up to %1 s between tries)").arg(longestRetryMs / 1000));
+        log(RetryPause::failedLine(text));
     phase_ = Phase::Failed;
     failedSinceSample_ = true;
     lastFailure_ = text;
-    pausedUntil_.setRemainingTime(retryMs_);
-    retryMs_ = std::min(retryMs_ * 2, longestRetryMs);
+    pausedUntil_.setRemainingTime(retry_.next());
 }
 
 void RecordedSlot::writeFiles()

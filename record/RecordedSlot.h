@@ -2,6 +2,7 @@
 
 #include "PanelTexts.h"
 #include "RecordingFiles.h"
+#include "RetryPause.h"
 #include "SharedConnection.h"
 #include "SlotConfig.h"
 #include "SlotMetrics.h"
@@ -24,9 +25,6 @@ struct TWindowState;
 // doubles up to a minute; a connection that fails pauses all its slots until it is open again.
 class RecordedSlot : public SlotState, public SlotView, public SharedConnection::Member, private PanelTexts {
 public:
-    static constexpr int firstRetryMs = 1000;
-    static constexpr int longestRetryMs = 60000;
-
     // connection and state outlive the slot; state stands for the window's.
     RecordedSlot(const SlotConfig &config, SharedConnection &connection, TWindowState &state);
     ~RecordedSlot() override;
@@ -86,7 +84,7 @@ private:
     QTimer cadence_;
     // A slot whose statement failed takes no sample before this.
     QDeadlineTimer pausedUntil_;
-    int retryMs_ = firstRetryMs;
+    RetryPause retry_;
     Phase phase_ = Phase::Starting;
     bool failedSinceSample_ = false;
     QString lastFailure_;

@@ -64,7 +64,7 @@ void SharedConnection::login()
                          processId_));
             everOpen_ = true;
             lastFailure_.clear();
-            retryMs_ = firstRetryMs;
+            pause_.reset();
             for (Member *member : QList<Member *>(members_))
                 member->connectionOpened(processId_);
         });
@@ -82,13 +82,11 @@ void SharedConnection::failed(const QString &error)
         worker_.startAfresh();
     const QString text = oneLine(error);
     if (text != lastFailure_)
-        log(QStringLiteral("failed: ") + text +
-            QStringLiteral(" (trying again, waiting up to %1 s between tries)").arg(longestRetryMs / 1000));
+        log(RetryPause::failedLine(text));
     lastFailure_ = text;
     for (Member *member : QList<Member *>(members_))
         member->connectionFailed();
-    retry_.start(retryMs_);
-    retryMs_ = std::min(retryMs_ * 2, longestRetryMs);
+    retry_.start(pause_.next());
 }
 
 void SharedConnection::log(const QString &text) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnectionWorker.h"
+#include "RetryPause.h"
 
 #include <QList>
 #include <QObject>
@@ -14,9 +15,6 @@
 // its changes of state is one log line naming its slots.
 class SharedConnection : public QObject {
 public:
-    static constexpr int firstRetryMs = 1000;
-    static constexpr int longestRetryMs = 60000;
-
     // A slot on the connection.
     class Member {
     public:
@@ -76,6 +74,6 @@ private:
     QString processId_;
     QString lastFailure_;
     QTimer retry_;
-    int retryMs_ = firstRetryMs;
+    RetryPause pause_;
     ConnectionWorker::RequestId loginRequest_ = 0;
 };
