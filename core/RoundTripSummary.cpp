@@ -10,14 +10,14 @@ namespace {
 constexpr double binRatio = 1.005;
 const double logBinRatio = std::log(binRatio);
 
-qsizetype binOf(RoundTripSummary::Duration roundTrip)
+quint32 binOf(RoundTripSummary::Duration roundTrip)
 {
     const double micros = double(roundTrip.count());
-    return micros <= 1 ? 0 : qsizetype(std::log(micros) / logBinRatio);
+    return micros <= 1 ? 0 : quint32(std::log(micros) / logBinRatio);
 }
 
 // The bin's geometric middle.
-RoundTripSummary::Duration middleOf(qsizetype bin)
+RoundTripSummary::Duration middleOf(quint32 bin)
 {
     return RoundTripSummary::Duration(qint64(std::llround(std::pow(binRatio, double(bin) + 0.5))));
 }
@@ -32,10 +32,13 @@ void RoundTripSummary::restart()
 void RoundTripSummary::add(Duration roundTrip)
 {
     roundTrip = std::max(roundTrip, Duration(0));
-    const qsizetype bin = binOf(roundTrip);
-    if (bin >= bins_.size())
-        bins_.resize(bin + 1);
-    ++bins_[bin];
+    const quint32 number = binOf(roundTrip);
+    const auto bin = std::lower_bound(bins_.begin(), bins_.end(), number,
+                                      [](const Bin &a, quint32 b) { return a.number < b; });
+    if (bin != bins_.end() && bin->number == number)
+        ++bin->count;
+    else
+        bins_.insert(bin, Bin{number, 1});
     ++count_;
     last_ = roundTrip;
     minimum_ = count_ == 1 ? roundTrip : std::min(minimum_, roundTrip);
@@ -50,9 +53,9 @@ std::optional<RoundTripSummary::Figures> RoundTripSummary::figures() const
     const qint64 place = (count_ + 1) / 2;
     qint64 seen = 0;
     qsizetype bin = 0;
-    while (seen + bins_[bin] < place)
-        seen += bins_[bin++];
+    while (seen + bins_[bin].count < place)
+        seen += bins_[bin++].count;
     // A bin's middle may lie outside the samples: a run of equal round trips has its own median.
-    const Duration median = std::clamp(middleOf(bin), minimum_, maximum_);
+    const Duration median = std::clamp(middleOf(bins_[bin].number), minimum_, maximum_);
     return Figures{last_, median, maximum_, count_};
 }

@@ -5,8 +5,9 @@
 #include <optional>
 
 // The round trips of a slot's samples since Run: the last, the median and the maximum. The
-// median comes from a histogram of half-percent bins, so that an unbounded run costs a fixed
-// few kilobytes and a sample a handful of instructions.
+// median comes from a histogram of half-percent bins of which only those hit are kept, so that
+// an unbounded run costs a few bytes for each distinct round trip (some hundreds at most, and a
+// few dozen for a server that answers alike) and a sample a handful of instructions.
 class RoundTripSummary {
 public:
     using Duration = std::chrono::microseconds;
@@ -24,7 +25,13 @@ public:
     std::optional<Figures> figures() const;
 
 private:
-    QList<qint64> bins_;
+    // A bin hit at least once. Its count lasts over a century of samples a second.
+    struct Bin {
+        quint32 number;
+        quint32 count;
+    };
+    // In the order of their numbers.
+    QList<Bin> bins_;
     qint64 count_ = 0;
     Duration last_{};
     Duration minimum_{};

@@ -23,6 +23,10 @@ private slots:
                                                            << qint64(30) << qint64(20000);
         QTest::newRow("one stall among quick ones") << QList<qint64>{900, 910, 30000000, 905, 920} << qint64(920)
                                                     << qint64(910) << qint64(30000000);
+        QTest::newRow("wide spread, slowest first") << QList<qint64>{5000000, 400000, 30000, 2000, 100, 7}
+                                                    << qint64(7) << qint64(2000) << qint64(5000000);
+        QTest::newRow("two round trips taking turns") << QList<qint64>{100, 5000, 100, 5000, 100, 5000, 5000}
+                                                      << qint64(5000) << qint64(5000) << qint64(5000);
         QTest::newRow("under a microsecond") << QList<qint64>{0, 0, 5} << qint64(5) << qint64(0) << qint64(5);
     }
     void figuresSinceRun()
