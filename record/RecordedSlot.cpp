@@ -27,7 +27,7 @@ RecordedSlot::RecordedSlot(const SlotConfig &config, SharedConnection &connectio
     metrics_.counter = config.counter;
     if (config.labelled()) {
         metrics_.labelNames = config.labels;
-        series_.emplace(config);
+        series_ = std::make_unique<SlotSeries>(config);
     }
     vSQL = config.statement;
     cadence_.setTimerType(Qt::PreciseTimer);

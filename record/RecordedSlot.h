@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <memory>
 #include <optional>
 
 struct TWindowState;
@@ -89,7 +90,7 @@ private:
     bool failedSinceSample_ = false;
     QString lastFailure_;
     bool writeFailing_ = false;
-    // A labelled slot's series; none for a plain slot.
-    std::optional<SlotSeries> series_;
+    // A labelled slot's series; none for a plain slot (a pointer: most slots are plain).
+    std::unique_ptr<SlotSeries> series_;
     QString seriesError_; // the last told, until the rows fit again
 };
