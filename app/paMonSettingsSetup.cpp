@@ -300,6 +300,10 @@ void TfmMonSettings::connectSampling()
         connect(slot->bbtStopSampling, &QPushButton::clicked, this, &TfmMonSettings::bbtStopSampling1Click);
         connect(slot->bbtShowSQL, &QPushButton::clicked, this, &TfmMonSettings::bbtShowSQL1Click);
         connect(slot->bbtUpdateSQL, &QPushButton::clicked, this, &TfmMonSettings::bbtUpdateSQL1Click);
+        // Tagged here rather than with the slot: a dynamic property costs half a kilobyte a
+        // slot, and only the window's handlers ask a timer for its slot.
+        for (QTimer *timer : {&slot->tmSample, &slot->tmWait})
+            timer->setProperty("Tag", slot->number());
         connect(&slot->tmSample, &QTimer::timeout, this, &TfmMonSettings::tmSample1Timer);
         connect(&slot->tmWait, &QTimer::timeout, this, &TfmMonSettings::tmWait1Timer);
         connect(slot->cbStyle, &QComboBox::currentIndexChanged, this, &TfmMonSettings::cbStyle1Change);

@@ -7,9 +7,7 @@ SlotState::SlotState(int number, ConnectionWorker *shared)
     tmSample.setInterval(1000);
     // A coarse timer may fire up to 5 % early; a sample comes one whole interval after the last.
     tmSample.setTimerType(Qt::PreciseTimer);
-    tmSample.setProperty("Tag", number);
     tmWait.setSingleShot(true);
-    tmWait.setProperty("Tag", number);
 }
 
 void SlotState::stopSampling()

@@ -12,7 +12,8 @@
 
 // Everything one chart slot samples and keeps, without a widget: its timer, its connection on
 // a worker thread, the statement, the recorded lines, the raw rows and the file names and
-// markers. The slot number 1..6 is the Tag of everything that raises an event for it.
+// markers. In the window, everything that raises an event for the slot has its number 1..6 as
+// its Tag.
 class SlotState {
 public:
     // With `shared`, the slot's statements go to that worker (which must outlive the slot),
