@@ -107,7 +107,7 @@ int main(int argc, char **argv)
             print(stdout, QStringLiteral("%1: no error").arg(arguments->webConfig));
         return 0;
     }
-    const std::optional<RecorderConfig::Result> config = readConfig(arguments->config);
+    std::optional<RecorderConfig::Result> config = readConfig(arguments->config);
     if (!config)
         return badFile;
     // A bad web configuration is refused like a bad --listen: never served plain instead.
@@ -116,6 +116,8 @@ int main(int argc, char **argv)
         return badUsage;
 
     Recorder recorder(config->sections);
+    // Each slot keeps its own copy of its section: the file's are let go, half a kilobyte a slot.
+    config.reset();
     if (!arguments->listenAt.isEmpty()) {
         try {
             QString serving = QStringLiteral("serving /metrics on ") + recorder.listen(arguments->listenAt, *web);
