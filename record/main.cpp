@@ -91,6 +91,9 @@ std::optional<Arguments> parse(QStringList arguments)
 
 int main(int argc, char **argv)
 {
+    // Qt's own event dispatcher, not GLib's: a sample costs a few system calls fewer (a
+    // thousand slots: 6 % fewer in all) and the process a little less memory.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication application(argc, argv);
     const std::optional<Arguments> arguments = parse(application.arguments().mid(1));
     if (!arguments) {
