@@ -6,8 +6,8 @@
 
 // The round trips of a slot's samples since Run: the last, the median and the maximum. The
 // median comes from a histogram of half-percent bins of which only those hit are kept, so that
-// an unbounded run costs a few bytes for each distinct round trip (some hundreds at most, and a
-// few dozen for a server that answers alike) and a sample a handful of instructions.
+// an unbounded run costs 8 bytes a bin hit (a few dozen bins for a server that answers alike,
+// some hundreds over a day of widely spread round trips) and a sample a handful of instructions.
 class RoundTripSummary {
 public:
     using Duration = std::chrono::microseconds;
