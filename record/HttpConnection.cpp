@@ -2,6 +2,7 @@
 
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <sys/socket.h>
 
 HttpConnection::HttpConnection(QTcpSocket *socket, Handler handler, Limits limits, QObject *parent)
     : QObject(parent), socket_(socket), handler_(std::move(handler)), limits_(limits)
@@ -82,10 +83,7 @@ void HttpConnection::serve()
     if (finished_)
         return;
     if (closing_) {
-        // Whatever else the client sends goes unread; it has its answer's time to take it.
-        socket_->skip(socket_->bytesAvailable());
-        if (unsent() > 0)
-            await(Phase::Answer);
+        close();
         return;
     }
     while (!finished_ && !closing_) {
@@ -149,10 +147,27 @@ void HttpConnection::answer(bool head, const HttpAnswer &answer, bool keepAlive,
     }
     closing_ = true;
     input_.clear();
-    // Closes once the answer is sent; its time limit holds meanwhile.
-    socket_->disconnectFromHost();
-    if (!finished_ && socket_->state() != QAbstractSocket::UnconnectedState)
+    close();
+}
+
+// Ends the connection once the last answer is sent. A plain one is shut for writing and then
+// waits for the client to close, reading on and letting it go: closed with bytes of the
+// client's still unread, it would be reset and the client might lose the answer (a 431 sent
+// while the rest of the head comes in). The answer's time limit holds meanwhile.
+void HttpConnection::close()
+{
+    socket_->skip(socket_->bytesAvailable());
+    if (unsent() > 0) {
         await(Phase::Answer);
+        return;
+    }
+    if (qobject_cast<QSslSocket *>(socket_)) {
+        socket_->disconnectFromHost();
+    } else if (!shutDown_) {
+        shutDown_ = true;
+        ::shutdown(int(socket_->socketDescriptor()), SHUT_WR);
+        await(Phase::Answer);
+    }
 }
 
 // The answer to a request that cannot be read on from: the connection closes after it.

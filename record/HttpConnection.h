@@ -41,6 +41,7 @@ private:
     void await(Phase phase);
     void answer(bool head, const HttpAnswer &answer, bool keepAlive, bool http10);
     void fail(int status);
+    void close();
     void pull();
     qint64 unsent() const;
     void finish();
@@ -52,6 +53,7 @@ private:
     qint64 bodyLeft_ = 0;
     Phase phase_ = Phase::Request;
     bool closing_ = false;
+    bool shutDown_ = false;
     bool finished_ = false;
     QTimer deadline_;
 };
