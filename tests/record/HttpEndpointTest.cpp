@@ -1,7 +1,9 @@
 #include "MetricsServer.h"
 #include "TestRegistry.h"
+#include "WebFiles.h"
 
 #include <QDir>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTest>
 #include <netinet/in.h>
@@ -115,14 +117,17 @@ QList<SlotMetrics> largePage()
 const QByteArray get = "GET /metrics HTTP/1.1\r\nHost: h\r\n\r\n";
 
 // Short time limits keep the tests quick; the sizes are the recorder's own.
-HttpConnection::Limits quickLimits()
+HttpConnection::Limits quickLimits(int idleMs = 600)
 {
     HttpConnection::Limits limits;
     limits.requestMs = 400;
-    limits.idleMs = 600;
+    limits.idleMs = idleMs;
     limits.writeMs = 400;
     return limits;
 }
+
+// Only the time an answer gets can let go of a client that reads nothing.
+const int longIdleMs = 60'000;
 
 quint16 portOf(const QString &address)
 {
@@ -283,11 +288,44 @@ private slots:
         QTRY_COMPARE(openDescriptors(), before);
     }
 
+    // Over TLS the same, after the handshake: a client that stops halfway, or never reads its
+    // answers (which then wait encrypted), is let go with its descriptor.
+    void letsStalledTlsClientsGo_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("half a request") << QByteArray("GET /met");
+        QByteArray requests;
+        for (int i = 0; i < 8; ++i)
+            requests += get;
+        QTest::newRow("requests whose answers it never reads") << requests;
+    }
+
+    void letsStalledTlsClientsGo()
+    {
+        QFETCH(QByteArray, sent);
+        WebFiles files;
+        QVERIFY2(files.ok(), qPrintable(files.error()));
+        const WebConfig::Result web = WebConfig::read(
+            files.write(QStringLiteral("web.yml"), "tls_server_config:\n  cert_file: server.pem\n  key_file: server.key\n"));
+        QVERIFY(web.ok());
+        MetricsServer server(largePage, web.config, quickLimits(longIdleMs));
+        const quint16 port = portOf(server.listen(QStringLiteral("127.0.0.1:0")));
+        const qsizetype before = settledDescriptors();
+        QSslSocket client;
+        client.setReadBufferSize(4096);
+        client.setPeerVerifyMode(QSslSocket::VerifyNone);
+        client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        QTRY_VERIFY(client.isEncrypted());
+        client.write(sent);
+        QCOMPARE(openDescriptors(), before + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(openDescriptors() <= before + 1, 10000);
+    }
+
     // A client that asks and never reads: its answers cannot all be sent, and the server lets
     // it go after the time an answer gets, the client's socket still open.
     void letsGoOfAClientThatReadsNothing()
     {
-        MetricsServer server(largePage, {}, quickLimits());
+        MetricsServer server(largePage, {}, quickLimits(longIdleMs));
         const quint16 port = portOf(server.listen(QStringLiteral("127.0.0.1:0")));
         const qsizetype before = settledDescriptors();
         const int client = ::socket(AF_INET, SOCK_STREAM, 0);
