@@ -83,12 +83,11 @@ qsizetype openDescriptors()
 qsizetype settledDescriptors()
 {
     qsizetype count = openDescriptors();
-    for (int i = 0; i < 30; ++i) {
+    for (int steady = 0, i = 0; steady < 3 && i < 50; ++i) {
         QTest::qWait(100);
-        if (const qsizetype now = openDescriptors(); now != count)
-            count = now;
-        else
-            break;
+        const qsizetype now = openDescriptors();
+        steady = now == count ? steady + 1 : 0;
+        count = now;
     }
     return count;
 }
@@ -346,7 +345,6 @@ private slots:
         ::close(client);
     }
 
-    // Clients at once, and more silent ones than are served: every real request is answered.
     void servesManyClientsAtOnce()
     {
         std::vector<std::unique_ptr<RawClient>> clients;
@@ -356,6 +354,12 @@ private slots:
         }
         for (const auto &client : clients)
             QCOMPARE(client->next().status, 200);
+    }
+
+    // More silent clients than are served at once: the oldest make room, and a real request
+    // is still answered.
+    void makesRoomBeyondItsLimit()
+    {
 
         MetricsServer patient(oneSlot); // the recorder's own time limits: silent clients stay
         const quint16 port = portOf(patient.listen(QStringLiteral("127.0.0.1:0")));
