@@ -1,8 +1,11 @@
 #include "MetricsServer.h"
+#include "RecorderProcess.h"
 #include "TestRegistry.h"
 #include "WebFiles.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTest>
@@ -318,6 +321,49 @@ private slots:
         client.write(sent);
         QCOMPARE(openDescriptors(), before + 2);
         QTRY_VERIFY_WITH_TIMEOUT(openDescriptors() <= before + 1, 10000);
+    }
+
+    // Plain HTTP needs no TLS: a recorder serving it maps neither OpenSSL nor Qt's TLS backend,
+    // a megabytes' worth of memory; with a TLS web configuration it serves over TLS (and maps them).
+    void plainRecorderMapsNoTls()
+    {
+        WebFiles files;
+        QVERIFY2(files.ok(), qPrintable(files.error()));
+        const QString tls = files.write(QStringLiteral("web.yml"),
+                                        "tls_server_config:\n  cert_file: server.pem\n  key_file: server.key\n");
+        for (const bool withTls : {false, true}) {
+            RecorderProcess recorder;
+            recorder.writeConfig(
+                QStringLiteral("[a]\nServer=S\nProvider=ODBC\nStatement=select 1\nInterval=1\nDataFile=a.csv\n"));
+            QStringList arguments{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")};
+            if (withTls)
+                arguments << QStringLiteral("--web.config.file") << tls;
+            QVERIFY(recorder.start(arguments));
+            const QRegularExpression serving(QStringLiteral("serving /metrics on 127\\.0\\.0\\.1:(\\d+)"));
+            QTRY_VERIFY2_WITH_TIMEOUT(serving.match(recorder.log()).hasMatch(), qPrintable(recorder.log()), 10000);
+            const quint16 port = serving.match(recorder.log()).captured(1).toUShort();
+            if (withTls) {
+                QSslSocket client;
+                client.setPeerVerifyMode(QSslSocket::VerifyNone);
+                client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+                QTRY_VERIFY(client.isEncrypted());
+                client.write(get);
+                QByteArray answer;
+                QTRY_VERIFY2((answer += client.readAll()).contains("\r\n\r\n"), answer.constData());
+                QVERIFY2(answer.startsWith("HTTP/1.1 200 OK\r\n"), answer.constData());
+            } else {
+                RawClient client(port);
+                client.send(get);
+                QCOMPARE(client.next().status, 200);
+            }
+            QFile maps(QStringLiteral("/proc/%1/maps").arg(recorder.processId()));
+            QVERIFY(maps.open(QIODevice::ReadOnly));
+            const QByteArray mapped = maps.readAll();
+            for (const char *library : {"libssl.so", "libcrypto.so", "libqopensslbackend"})
+                QVERIFY2(mapped.contains(library) == withTls, library);
+            QVERIFY(!mapped.contains("libQt6HttpServer"));
+            QVERIFY(recorder.terminate(5000));
+        }
     }
 
     // A client that asks and never reads: its answers cannot all be sent, and the server lets
