@@ -14,9 +14,15 @@ HttpConnection::HttpConnection(QTcpSocket *socket, Handler handler, Limits limit
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, &HttpConnection::drop);
     connect(socket_, &QIODevice::readyRead, this, &HttpConnection::serve);
-    connect(socket_, &QIODevice::bytesWritten, this, &HttpConnection::serve);
+    // Only what the client takes gives its answer more time, not what it sends meanwhile.
+    const auto sent = [this] {
+        if (phase_ == Phase::Answer && !finished_)
+            deadline_.start(limits_.writeMs);
+        serve();
+    };
+    connect(socket_, &QIODevice::bytesWritten, this, sent);
     if (auto *tls = qobject_cast<QSslSocket *>(socket_))
-        connect(tls, &QSslSocket::encryptedBytesWritten, this, &HttpConnection::serve);
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, sent);
     connect(socket_, &QAbstractSocket::disconnected, this, &HttpConnection::finish);
     connect(socket_, &QAbstractSocket::errorOccurred, this, [this] {
         if (socket_->state() == QAbstractSocket::UnconnectedState)
@@ -42,10 +48,11 @@ qint64 HttpConnection::unsent() const
     return socket_->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
 }
 
-// Each phase has its time limit; an answer's restarts whenever some of it goes.
+// Each phase has its time limit, from when it starts; an answer's also restarts whenever some
+// of it goes.
 void HttpConnection::await(Phase phase)
 {
-    if (phase == phase_ && phase != Phase::Answer && deadline_.isActive())
+    if (phase == phase_ && deadline_.isActive())
         return;
     phase_ = phase;
     deadline_.start(phase == Phase::Request ? limits_.requestMs
@@ -131,7 +138,10 @@ void HttpConnection::serve()
             return;
         }
         bodyLeft_ = request.contentLength;
-        answer(request.method == "HEAD", handler_(request), request.keepAlive, request.http10);
+        // A client that waits to be asked for its body may not send it once answered: what
+        // follows could be the body or the next request, so the connection ends.
+        const bool waitsToSend = bodyLeft_ > 0 && !request.header("expect").isEmpty();
+        answer(request.method == "HEAD", handler_(request), request.keepAlive && !waitsToSend, request.http10);
     }
 }
 
@@ -141,6 +151,7 @@ void HttpConnection::answer(bool head, const HttpAnswer &answer, bool keepAlive,
                                   : http10   ? QByteArrayLiteral("keep-alive")
                                              : QByteArray();
     socket_->write(answer.wire(!head, connection));
+    deadline_.stop(); // each answer gets its own time
     if (keepAlive) {
         await(unsent() > 0 ? Phase::Answer : Phase::Idle);
         return;

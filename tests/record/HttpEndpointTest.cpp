@@ -171,6 +171,9 @@ private slots:
             << "POST /metrics HTTP/1.1\r\n" + host + "Content-Length: 5\r\n\r\nhelloGET /other HTTP/1.1\r\n" + host +
                    "\r\n"
             << QList<int>{200, 404} << QList<bool>{true, true} << false;
+        QTest::newRow("a body the client waits to be asked for: closed after the answer")
+            << "POST /metrics HTTP/1.1\r\n" + host + "Content-Length: 5\r\nExpect: 100-continue\r\n\r\n" + get
+            << QList<int>{200} << QList<bool>{true} << true;
         QTest::newRow("Connection: close; what follows goes unanswered")
             << "GET /metrics HTTP/1.1\r\n" + host + "Connection: Close\r\n\r\n" + get << QList<int>{200}
             << QList<bool>{true} << true;
@@ -387,7 +390,12 @@ private slots:
             requests += get;
         QCOMPARE(::send(client, requests.constData(), size_t(requests.size()), 0), requests.size());
         QTRY_COMPARE(openDescriptors(), before + 2);
-        QTRY_COMPARE_WITH_TIMEOUT(openDescriptors(), before + 1, 10000);
+        // What it goes on sending buys it no time.
+        for (int i = 0; i < 100 && openDescriptors() > before + 1; ++i) {
+            ::send(client, "\n", 1, MSG_NOSIGNAL);
+            QTest::qWait(100);
+        }
+        QCOMPARE(openDescriptors(), before + 1);
         ::close(client);
     }
 
