@@ -489,7 +489,7 @@ WebConfig::Result WebConfig::read(const QString &fileName)
         } else if (word == "http_server_config") {
             for (const auto &[key, item] : reader.entries(name, value, QStringLiteral("http_server_config"))) {
                 if (key.Scalar() == "http2") {
-                    // Qt's server speaks HTTP/1.1 only; the switch is read and has nothing to turn off.
+                    // The endpoint speaks HTTP/1.1 only; the switch is read and has nothing to turn off.
                     reader.boolean(key, item, true);
                 } else if (key.Scalar() == "headers") {
                     for (const auto &[header, text] : reader.entries(key, item, QStringLiteral("headers"))) {
