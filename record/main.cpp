@@ -91,6 +91,10 @@ std::optional<Arguments> parse(QStringList arguments)
 
 int main(int argc, char **argv)
 {
+    // Without TZ the C library looks at /etc/localtime again for every time it turns local,
+    // once for each sample and log line; the zone is read once, as most services do.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication application(argc, argv);
     const std::optional<Arguments> arguments = parse(application.arguments().mid(1));
     if (!arguments) {
