@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <crypt.h>
-#include <openssl/crypto.h>
 
 namespace {
 
@@ -20,6 +19,16 @@ QByteArray cacheKey(const QString &user, const QByteArray &hash, const QByteArra
     return digest.result();
 }
 
+// Compares without stopping at the first difference, so the time taken tells nothing of where
+// a guess goes wrong.
+bool sameBytes(const char *a, const char *b, size_t size)
+{
+    volatile unsigned char difference = 0;
+    for (size_t i = 0; i < size; ++i)
+        difference = difference | (static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]));
+    return difference == 0;
+}
+
 } // namespace
 
 bool BasicAuth::matches(const QByteArray &password, const QByteArray &hash)
@@ -31,7 +40,7 @@ bool BasicAuth::matches(const QByteArray &password, const QByteArray &hash)
     const char *computed = crypt_rn(password.constData(), hash.constData(), &data, int(sizeof data));
     if (!computed || qstrlen(computed) != size_t(hash.size()))
         return false;
-    return CRYPTO_memcmp(computed, hash.constData(), size_t(hash.size())) == 0;
+    return sameBytes(computed, hash.constData(), size_t(hash.size()));
 }
 
 BasicAuth::BasicAuth(QHash<QString, QByteArray> users, int checkBurst, qint64 checkIntervalMs)

@@ -1,21 +1,16 @@
 #include "MetricsServer.h"
 
+#include "TlsServer.h"
+
 #include <QHostAddress>
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponse>
-#include <QPointer>
-#include <QSslSocket>
 #include <QTcpServer>
-#include <QTimer>
+#include <QTcpSocket>
 #include <stdexcept>
 
-MetricsServer::MetricsServer(Source source, WebConfig web)
-    : source_(std::move(source)), web_(std::move(web)), auth_(web_.users), tokens_(web_.rateBurst),
-      server_(std::make_unique<QHttpServer>())
+MetricsServer::MetricsServer(Source source, WebConfig web, HttpConnection::Limits limits)
+    : source_(std::move(source)), web_(std::move(web)), limits_(limits), auth_(web_.users), tokens_(web_.rateBurst)
 {
     sinceRefill_.start();
-    server_->route(QStringLiteral("/metrics"), [this](const QHttpServerRequest &request) { return respond(request); });
 }
 
 MetricsServer::~MetricsServer() = default;
@@ -34,128 +29,52 @@ bool MetricsServer::takeToken()
     return true;
 }
 
-QHttpServerResponse MetricsServer::respond(const QHttpServerRequest &request)
+// /metrics for any method, as the exporters serve it (HEAD without the body); other paths
+// are not found, with no body.
+HttpAnswer MetricsServer::respond(const HttpRequest &request)
 {
-    const auto withHeaders = [this](QHttpServerResponse response) {
-        for (const auto &[name, value] : web_.headers)
-            response.setHeader(name, value);
-        return response;
+    if (request.path != "/metrics")
+        return HttpAnswer{404, {}, {}, {}};
+    const auto withHeaders = [this](HttpAnswer answer) {
+        answer.headers += web_.headers;
+        return answer;
     };
     if (!takeToken())
-        return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"),
-                                   QByteArrayLiteral("Too Many Requests\n"),
-                                   QHttpServerResponse::StatusCode::TooManyRequests);
+        return HttpAnswer::text(429, QByteArrayLiteral("Too Many Requests\n"));
     if (auth_.enabled()) {
-        QByteArray authorization;
-        for (const auto &[name, value] : request.headers())
-            if (name.compare("authorization", Qt::CaseInsensitive) == 0)
-                authorization = value;
-        const BasicAuth::Verdict verdict = auth_.check(authorization);
+        const BasicAuth::Verdict verdict = auth_.check(request.header("authorization"));
         if (verdict == BasicAuth::Verdict::Busy)
-            return withHeaders(QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"),
-                                                   QByteArrayLiteral("Too many password checks, try again later\n"),
-                                                   QHttpServerResponse::StatusCode::TooManyRequests));
+            return withHeaders(HttpAnswer::text(429, QByteArrayLiteral("Too many password checks, try again later\n")));
         if (verdict == BasicAuth::Verdict::Refused) {
-            QHttpServerResponse refused(QByteArrayLiteral("text/plain; charset=utf-8"),
-                                        QByteArrayLiteral("Unauthorized\n"),
-                                        QHttpServerResponse::StatusCode::Unauthorized);
-            refused.setHeader(QByteArrayLiteral("WWW-Authenticate"), QByteArrayLiteral("Basic"));
+            HttpAnswer refused = HttpAnswer::text(401, QByteArrayLiteral("Unauthorized\n"));
+            refused.headers.append({QByteArrayLiteral("WWW-Authenticate"), QByteArrayLiteral("Basic")});
             return withHeaders(std::move(refused));
         }
     }
-    return withHeaders(
-        QHttpServerResponse(QByteArrayLiteral("text/plain; version=0.0.4; charset=utf-8"), prometheusText(source_())));
+    return withHeaders(HttpAnswer{200, QByteArrayLiteral("text/plain; version=0.0.4; charset=utf-8"),
+                                  prometheusText(source_()),
+                                  {}});
 }
 
-namespace {
-
-// Hands Qt's HTTP server connections whose TLS handshake is done. Qt 6.4's QSslServer counts
-// connections still in their handshake against the pending ones, stops accepting at that limit
-// and, when such handshakes fail, never starts again: a burst of silent connections left the
-// endpoint deaf for good. Here a handshake gets a few seconds, at most a hundred run at once,
-// and only finished ones are pending.
-class TlsServer : public QTcpServer {
-public:
-    explicit TlsServer(const WebConfig &web)
-        : tls_(*web.tls), policy_(web.clientAuth), allowedNames_(web.clientAllowedSans)
-    {
-    }
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        auto *socket = new QSslSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
-            return;
+void MetricsServer::take()
+{
+    while (QTcpSocket *socket = listener_->nextPendingConnection()) {
+        if (connections_.size() >= maxConnections) {
+            // One still waiting for its request (or its time) goes before one being answered.
+            const auto waiting = std::find_if(connections_.begin(), connections_.end(),
+                                              [](const HttpConnection *c) { return !c->answering(); });
+            HttpConnection *oldest = waiting != connections_.end() ? *waiting : connections_.first();
+            connections_.removeOne(oldest);
+            oldest->drop();
         }
-        // The oldest handshake makes room: a client that goes on to send its hello gets in,
-        // however many others are silent.
-        if (handshaking_.size() >= maxHandshakes)
-            drop(handshaking_.first());
-        handshaking_.append(socket);
-        socket->setSslConfiguration(tls_);
-        connect(socket, &QObject::destroyed, this, [this, socket] { handshaking_.removeOne(socket); });
-        connect(socket, &QSslSocket::sslErrors, this,
-                [this, socket](const QList<QSslError> &errors) { checkClientCertificate(socket, errors); });
-        connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] { drop(socket); });
-        connect(socket, &QSslSocket::encrypted, this, [this, socket] {
-            if (allowedNames_ && !namesAnAllowedName(socket->peerCertificate())) {
-                drop(socket);
-                return;
-            }
-            handshaking_.removeOne(socket);
-            socket->disconnect(this);
-            addPendingConnection(socket);
-        });
-        QTimer::singleShot(handshakeTimeoutMs, this, [this, socket = QPointer<QSslSocket>(socket)] {
-            if (socket)
-                drop(socket);
-        });
-        socket->startServerEncryption();
+        auto *connection =
+            new HttpConnection(socket, [this](const HttpRequest &request) { return respond(request); }, limits_,
+                               listener_.get());
+        connections_.append(connection);
+        QObject::connect(connection, &QObject::destroyed, listener_.get(),
+                         [this, connection] { connections_.removeOne(connection); });
     }
-
-private:
-    static constexpr qsizetype maxHandshakes = 100;
-    static constexpr int handshakeTimeoutMs = 10000;
-
-    // Only for a connection still in its handshake: one handed on belongs to the HTTP server.
-    void drop(QSslSocket *socket)
-    {
-        if (!handshaking_.removeOne(socket))
-            return;
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
-    }
-
-    // Qt verifies a client certificate or does not; the policies between (any certificate, or
-    // a verified one only when given) are decided from the errors of each handshake.
-    void checkClientCertificate(QSslSocket *socket, const QList<QSslError> &errors) const
-    {
-        using ClientAuth = WebConfig::ClientAuth;
-        const bool none = std::any_of(errors.begin(), errors.end(), [](const QSslError &error) {
-            return error.error() == QSslError::NoPeerCertificate;
-        });
-        if ((policy_ == ClientAuth::RequireAnyClientCert && !none) ||
-            (policy_ == ClientAuth::VerifyClientCertIfGiven && none && errors.size() == 1))
-            socket->ignoreSslErrors();
-    }
-
-    bool namesAnAllowedName(const QSslCertificate &certificate) const
-    {
-        const QList<QString> names = certificate.subjectAlternativeNames().values();
-        return std::any_of(names.begin(), names.end(),
-                           [this](const QString &name) { return allowedNames_->contains(name); });
-    }
-
-    QSslConfiguration tls_;
-    WebConfig::ClientAuth policy_;
-    std::optional<QStringList> allowedNames_;
-    QList<QSslSocket *> handshaking_; // oldest first
-};
-
-} // namespace
+}
 
 QString MetricsServer::listen(const QString &addressAndPort)
 {
@@ -170,21 +89,13 @@ QString MetricsServer::listen(const QString &addressAndPort)
         throw std::invalid_argument(QStringLiteral("--listen takes ADDRESS:PORT, such as 127.0.0.1:9464, not \"%1\"")
                                         .arg(addressAndPort)
                                         .toStdString());
-    quint16 listening = 0;
-    if (web_.tls) {
-        auto *tls = new TlsServer(web_);
-        if (tls->listen(address, quint16(port))) {
-            listening = tls->serverPort();
-            server_->bind(tls);
-        } else {
-            delete tls;
-        }
-    } else {
-        listening = server_->listen(address, quint16(port));
-    }
-    if (listening == 0)
+    listener_.reset(web_.tls ? new TlsServer(web_) : new QTcpServer);
+    QObject::connect(listener_.get(), &QTcpServer::pendingConnectionAvailable, listener_.get(), [this] { take(); });
+    if (!listener_->listen(address, quint16(port))) {
+        listener_.reset();
         throw std::invalid_argument(QStringLiteral("cannot listen on %1").arg(addressAndPort).toStdString());
+    }
     const QString shown =
         address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + address.toString() + u']' : address.toString();
-    return shown + u':' + QString::number(listening);
+    return shown + u':' + QString::number(listener_->serverPort());
 }

@@ -1,18 +1,24 @@
 #include "RecordingFiles.h"
 
 #include "DataFileLines.h"
-#include "DataFileWriter.h"
 #include "LineList.h"
 #include "TStringGridModel.h"
 
-#include <QFileInfo>
 #include <QStringList>
 
 namespace {
 
-bool startsAfresh(const QString &fileName)
+constexpr qsizetype keptRoom = 1 << 15;
+
+// The lines of one append, gathered in a buffer that keeps its room from sample to sample.
+QString &lines()
 {
-    return QFileInfo(fileName).size() == 0;
+    static thread_local QString text;
+    // The lines kept through a long outage need not stay in memory once written.
+    if (text.capacity() > keptRoom)
+        text = QString();
+    text.resize(0);
+    return text;
 }
 
 } // namespace
@@ -22,17 +28,17 @@ RecordingFiles::RecordingFiles(const QString &dataFile, const QString &rawFile, 
 {
 }
 
-void RecordingFiles::appendPairs(LineList &vDateList, LineList &vValueList, const QString &valueName)
+void RecordingFiles::appendPairs(AppendedFile &file, LineList &vDateList, LineList &vValueList,
+                                 const QString &valueName)
 {
     if (vDateList.isEmpty())
         return;
-    const bool header = startsAfresh(dataFile_);
-    DataFileWriter file(dataFile_);
-    if (header)
-        DataFileLines::writePerformanceHeader(file, valueName);
+    QString &text = lines();
+    if (file.open())
+        DataFileLines::appendPerformanceHeader(text, valueName);
     for (qsizetype i = 0; i < vDateList.size() && i < vValueList.size(); ++i)
-        DataFileLines::writePair(file, vDateList, vValueList, i);
-    file.close();
+        DataFileLines::appendPair(text, vDateList, vValueList, i);
+    file.write(text);
     vDateList.clear();
     vValueList.clear();
 }
@@ -42,15 +48,15 @@ void RecordingFiles::appendRawRows(TStringGridModel &vRawData)
     // The title row and the empty last row: no sample has added a row.
     if (!recordsRaw() || vRawData.gridRowCount() <= 2)
         return;
-    const bool header = startsAfresh(rawFile_);
-    DataFileWriter file(rawFile_);
+    QString &text = lines();
+    const bool header = rawFile_.open();
     QStringList cells(vRawData.gridColCount());
     for (int row = header ? 0 : 1; row < vRawData.gridRowCount(); ++row) {
         for (int col = 0; col < cells.size(); ++col)
             cells[col] = vRawData.cell(col, row);
-        DataFileLines::writeRawRow(file, cells, delimiter_);
+        DataFileLines::appendRawRow(text, cells, delimiter_);
     }
-    file.close();
+    rawFile_.write(text);
     // The title row stays; the next sample's rows start at row 1 again.
     vRawData.setGridRowCount(1);
     vRawData.setGridRowCount(2);

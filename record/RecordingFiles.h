@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppendedFile.h"
+
 #include <QString>
 
 class LineList;
@@ -15,14 +17,19 @@ class RecordingFiles {
 public:
     RecordingFiles(const QString &dataFile, const QString &rawFile, const QString &delimiter);
 
-    void appendPairs(LineList &vDateList, LineList &vValueList, const QString &valueName);
+    void appendPairs(LineList &vDateList, LineList &vValueList, const QString &valueName)
+    {
+        appendPairs(dataFile_, vDateList, vValueList, valueName);
+    }
+    // The same for a file of its own (a labelled slot's series).
+    static void appendPairs(AppendedFile &file, LineList &vDateList, LineList &vValueList, const QString &valueName);
     // Rows 1 and below of the raw rows; row 0, the column names, heads a new file.
     void appendRawRows(TStringGridModel &vRawData);
 
-    bool recordsRaw() const { return !rawFile_.isEmpty(); }
+    bool recordsRaw() const { return !rawFile_.fileName().isEmpty(); }
 
 private:
-    QString dataFile_;
-    QString rawFile_;
+    AppendedFile dataFile_;
+    AppendedFile rawFile_;
     QString delimiter_;
 };

@@ -150,7 +150,7 @@ SlotSeries::Taken SlotSeries::take(const TextTable &rows, const QString &timeLin
             const auto owner = fileOwners_.constFind(fileName);
             if (owner == fileOwners_.cend() || *owner == key) {
                 fileOwners_.insert(fileName, key);
-                fresh.fileName = fileName;
+                fresh.file = AppendedFile(fileName);
             } else {
                 const QString news = QStringLiteral("the series %1 would write %2, the file of %3: it is not written")
                                          .arg(shownLabels(config_.labels, key), quoted(fileName),
@@ -167,7 +167,7 @@ SlotSeries::Taken SlotSeries::take(const TextTable &rows, const QString &timeLin
         // An empty value (a null) records nothing, as for a plain slot.
         if (value.isEmpty())
             continue;
-        if (!series.fileName.isEmpty()) {
+        if (!series.file.fileName().isEmpty()) {
             series.dates.append(timeLine);
             series.values.append(value);
         }
@@ -194,10 +194,10 @@ void SlotSeries::writeFiles()
 {
     std::optional<std::runtime_error> firstFailure;
     for (auto &[key, series] : series_) {
-        if (series.fileName.isEmpty() || series.dates.isEmpty())
+        if (series.file.fileName().isEmpty() || series.dates.isEmpty())
             continue;
         try {
-            RecordingFiles(series.fileName, {}, {}).appendPairs(series.dates, series.values, valueName_);
+            RecordingFiles::appendPairs(series.file, series.dates, series.values, valueName_);
         } catch (const std::runtime_error &failure) {
             if (!firstFailure)
                 firstFailure.emplace(failure);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppendedFile.h"
 #include "LineList.h"
 #include "SlotConfig.h"
 #include "SlotMetrics.h"
@@ -47,7 +48,7 @@ public:
 
 private:
     struct Series {
-        QString fileName; // empty: its file is another series', so it is not written
+        AppendedFile file; // no name: its file is another series', so it is not written
         LineList dates;   // lines not yet written
         LineList values;
         std::optional<double> value;

@@ -1,5 +1,7 @@
 #include "WebConfig.h"
 
+#include "LibCrypto.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,11 +13,6 @@
 #include <QSslSocket>
 #include <array>
 #include <cmath>
-#include <openssl/bio.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 #include <yaml-cpp/yaml.h>
 
 namespace {
@@ -328,21 +325,26 @@ void buildTls(Reader &reader, const YAML::Node &tlsKey, const TlsKeys &keys, Web
     }
     if (keys.key || keys.keyFile) {
         const YAML::Node &at = keys.keyFile ? keys.keyFile->first : keys.key->first;
-        if (const std::optional<QByteArray> pem = reader.pem(keys.keyFile, keys.key)) {
-            BIO *bio = BIO_new_mem_buf(pem->constData(), int(pem->size()));
-            EVP_PKEY *key = PEM_read_bio_PrivateKey(bio, nullptr, noPassphrase, nullptr);
-            BIO_free(bio);
+        QString missing;
+        const LibCrypto *crypto = LibCrypto::get(&missing);
+        if (!crypto) {
+            reader.error(at, QStringLiteral("%1: cannot read keys without OpenSSL: %2").arg(Reader::name_(at), missing));
+        } else if (const std::optional<QByteArray> pem = reader.pem(keys.keyFile, keys.key)) {
+            BIO *bio = crypto->newMemoryBuffer(pem->constData(), int(pem->size()));
+            EVP_PKEY *key = crypto->readPrivateKey(bio, nullptr, noPassphrase, nullptr);
+            crypto->freeBuffer(bio);
             const QSslCertificate certificate = ssl.localCertificate();
-            const bool belongs = key && (certificate.isNull() ||
-                                         X509_check_private_key(static_cast<X509 *>(certificate.handle()), key) == 1);
+            const bool belongs =
+                key && (certificate.isNull() ||
+                        crypto->checkPrivateKey(static_cast<X509 *>(certificate.handle()), key) == 1);
             // Leave no failure behind for Qt's own later calls to read as theirs.
-            ERR_clear_error();
+            crypto->clearErrors();
             if (!key) {
                 reader.error(at, QStringLiteral("%1 holds no unencrypted PEM private key").arg(Reader::name_(at)));
             } else if (!belongs) {
                 reader.error(at,
                              QStringLiteral("%1: the key does not belong to the certificate").arg(Reader::name_(at)));
-                EVP_PKEY_free(key);
+                crypto->freeKey(key);
             } else {
                 // The key of any type OpenSSL reads is handed to Qt as it is, which then owns it.
                 ssl.setPrivateKey(QSslKey(Qt::HANDLE(key), QSsl::PrivateKey));
@@ -487,7 +489,7 @@ WebConfig::Result WebConfig::read(const QString &fileName)
         } else if (word == "http_server_config") {
             for (const auto &[key, item] : reader.entries(name, value, QStringLiteral("http_server_config"))) {
                 if (key.Scalar() == "http2") {
-                    // Qt's server speaks HTTP/1.1 only; the switch is read and has nothing to turn off.
+                    // The endpoint speaks HTTP/1.1 only; the switch is read and has nothing to turn off.
                     reader.boolean(key, item, true);
                 } else if (key.Scalar() == "headers") {
                     for (const auto &[header, text] : reader.entries(key, item, QStringLiteral("headers"))) {

@@ -17,10 +17,26 @@ bool holdsText(QStringView cell)
 
 namespace DataFileLines {
 
+void appendPerformanceHeader(QString &text, const QString &valueName)
+{
+    text += QLatin1String("Date,");
+    text += valueName.isEmpty() ? QStringLiteral("Value") : trimBlanksAndControls(valueName);
+    text += QLatin1String("\r\n");
+}
+
 void writePerformanceHeader(DataFileWriter &file, const QString &valueName)
 {
-    file.writeLine(QStringLiteral("Date,") +
-                   (valueName.isEmpty() ? QStringLiteral("Value") : trimBlanksAndControls(valueName)));
+    QString line;
+    appendPerformanceHeader(line, valueName);
+    file.write(line);
+}
+
+void appendPair(QString &text, const LineList &dates, const LineList &values, qsizetype index)
+{
+    dates.appendTo(index, text);
+    text += u',';
+    values.appendTo(index, text);
+    text += QLatin1String("\r\n");
 }
 
 void writePair(DataFileWriter &file, const LineList &dates, const LineList &values, qsizetype index)
@@ -28,10 +44,8 @@ void writePair(DataFileWriter &file, const LineList &dates, const LineList &valu
     // Gathered in one buffer that keeps its room: no allocation a pair.
     static thread_local QString line;
     line.resize(0);
-    dates.appendTo(index, line);
-    line += u',';
-    values.appendTo(index, line);
-    file.writeLine(line);
+    appendPair(line, dates, values, index);
+    file.write(line);
 }
 
 QString rawDelimiter(const QString &separator)
@@ -40,15 +54,26 @@ QString rawDelimiter(const QString &separator)
     return delimiter.isEmpty() ? QStringLiteral("^") : delimiter;
 }
 
-bool writeRawRow(DataFileWriter &file, const QStringList &cells, const QString &delimiter)
+bool appendRawRow(QString &text, const QStringList &cells, const QString &delimiter)
 {
     if (std::none_of(cells.cbegin(), cells.cend(), [](const QString &cell) { return holdsText(cell); }))
         return false;
     for (qsizetype col = 0; col + 1 < cells.size(); ++col) {
-        file.write(cells[col]);
-        file.write(delimiter);
+        text += cells[col];
+        text += delimiter;
     }
-    file.writeLine(cells.last());
+    text += cells.last();
+    text += QLatin1String("\r\n");
+    return true;
+}
+
+bool writeRawRow(DataFileWriter &file, const QStringList &cells, const QString &delimiter)
+{
+    static thread_local QString line;
+    line.resize(0);
+    if (!appendRawRow(line, cells, delimiter))
+        return false;
+    file.write(line);
     return true;
 }
 

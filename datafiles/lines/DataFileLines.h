@@ -20,4 +20,9 @@ QString rawDelimiter(const QString &separator);
 // The cells joined by the delimiter; a row whose cells hold no text is left out (false).
 bool writeRawRow(DataFileWriter &file, const QStringList &cells, const QString &delimiter);
 
+// The same lines, each with its CR LF, added to text.
+void appendPerformanceHeader(QString &text, const QString &valueName);
+void appendPair(QString &text, const LineList &dates, const LineList &values, qsizetype index);
+bool appendRawRow(QString &text, const QStringList &cells, const QString &delimiter);
+
 } // namespace DataFileLines

@@ -101,6 +101,40 @@ private slots:
                  qPrintable(slot.chart.join(u'\n')));
     }
 
+    // logrotate moves the files away while the recorder runs: each starts again with its
+    // header, the moved ones end in whole lines, and no sample is lost or written twice.
+    void filesMovedAwayStartAgain()
+    {
+        SampledServer server(*sandbox_);
+        QVERIFY(server.server.isRunning());
+        RecorderProcess recorder;
+        recorder.writeConfig(section(QStringLiteral("tx"), server.dsn, QStringLiteral("RawFile=tx.raw\nDelimiter=;")));
+        QVERIFY(recorder.start());
+        QVERIFY2(waitForLines(recorder, QStringLiteral("tx.csv"), 1), qPrintable(recorder.log()));
+        QVERIFY(QFile::rename(recorder.path(QStringLiteral("tx.csv")), recorder.path(QStringLiteral("tx.csv.1"))));
+        QVERIFY(QFile::rename(recorder.path(QStringLiteral("tx.raw")), recorder.path(QStringLiteral("tx.raw.1"))));
+        QVERIFY2(waitForLines(recorder, QStringLiteral("tx.csv"), 1), qPrintable(recorder.log()));
+        QVERIFY2(waitForLines(recorder, QStringLiteral("tx.raw"), 1), qPrintable(recorder.log()));
+        QVERIFY2(recorder.terminate(2000), qPrintable(recorder.log()));
+
+        const QList<QPair<QString, QByteArray>> heads{{QStringLiteral("tx.csv"), "Date,Transactions\r\n"},
+                                                     {QStringLiteral("tx.raw"), "Transactions;Time\r\n"}};
+        for (const auto &[name, head] : heads) {
+            for (const QString &file : {name, name + QStringLiteral(".1")}) {
+                QFile read(recorder.path(file));
+                QVERIFY(read.open(QIODevice::ReadOnly));
+                const QByteArray bytes = read.readAll();
+                QVERIFY2(bytes.startsWith(head) && bytes.count(head) == 1, bytes.constData());
+                QVERIFY2(bytes.endsWith("\r\n") && bytes.count("\r\n") == bytes.count('\n'), bytes.constData());
+            }
+        }
+        const qsizetype pairs = recorder.fileLines(QStringLiteral("tx.csv.1")).size() +
+                                recorder.fileLines(QStringLiteral("tx.csv")).size();
+        QCOMPARE(pairs, server.server.loggedBatches().count(QStringLiteral("/**/\n") + statement));
+        QCOMPARE(recorder.fileLines(QStringLiteral("tx.raw.1")).size() + recorder.fileLines(QStringLiteral("tx.raw")).size(),
+                 pairs);
+    }
+
     // A dead server is tried again and again without a line each time, the other slot samples
     // on, and the slot comes back when its server does.
     void deadServerIsRetriedWhileTheOtherSlotGoesOn()
