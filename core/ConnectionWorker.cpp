@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMutex>
+#include <QPointer>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -29,6 +30,9 @@ namespace {
 constexpr std::chrono::milliseconds longestCancelGrace = 5s;
 // How long past a deadline the owner still waits for an ended call to come back.
 constexpr std::chrono::milliseconds backstopMargin = 5s;
+// Outcomes of requests made together reach the owner together, but none waits longer than
+// this for the ones after it.
+constexpr qint64 holdAnswersMs = 50;
 
 // Whole seconds from ten on, tenths below.
 QString secondsText(qint64 milliseconds)
@@ -58,18 +62,23 @@ public:
         return *keeper;
     }
 
-    quint64 arm(std::shared_ptr<CallBreaker> breaker, std::chrono::milliseconds after)
+    // `passed` runs on the keeper's thread, just before the call is broken when there is a breaker.
+    quint64 arm(std::shared_ptr<CallBreaker> breaker, std::chrono::milliseconds after, std::function<void()> passed)
     {
         std::lock_guard locked(lock_);
         const quint64 id = ++lastId_;
-        armed_.emplace(id, Armed{std::move(breaker), std::chrono::steady_clock::now() + after});
+        const auto due = std::chrono::steady_clock::now() + after;
+        armed_.emplace(id, Armed{std::move(breaker), due, std::move(passed)});
         if (!watching_) {
             std::thread watcher([this] { watch(); });
             pthread_setname_np(watcher.native_handle(), "quintaro-deadln");
             watcher.detach();
             watching_ = true;
         }
-        changed_.notify_one();
+        // The watcher wakes by then anyway and looks again: a call armed every few hundred
+        // microseconds must not wake it each time.
+        if (due < wakesAt_)
+            changed_.notify_one();
         return id;
     }
 
@@ -84,6 +93,7 @@ private:
     struct Armed {
         std::shared_ptr<CallBreaker> breaker;
         std::chrono::steady_clock::time_point due;
+        std::function<void()> passed;
     };
 
     void watch()
@@ -94,13 +104,17 @@ private:
             auto next = std::chrono::steady_clock::time_point::max();
             for (auto it = armed_.begin(); it != armed_.end();) {
                 if (it->second.due <= now) {
-                    it->second.breaker->breakCall();
+                    // Told first, so the owner hears of it before the call's own end.
+                    it->second.passed();
+                    if (it->second.breaker)
+                        it->second.breaker->breakCall();
                     it = armed_.erase(it);
                 } else {
                     next = std::min(next, it->second.due);
                     ++it;
                 }
             }
+            wakesAt_ = next;
             if (next == std::chrono::steady_clock::time_point::max())
                 changed_.wait(locked);
             else
@@ -113,6 +127,8 @@ private:
     std::map<quint64, Armed> armed_;
     quint64 lastId_ = 0;
     bool watching_ = false;
+    // When the watcher looks next, unless it is woken before.
+    std::chrono::steady_clock::time_point wakesAt_ = std::chrono::steady_clock::time_point::min();
 };
 
 // Cancels sent from threads of their own that have not yet returned from the driver.
@@ -210,8 +226,17 @@ struct ConnectionWorker::Thread {
         canceller.detach();
     }
 
-    // Runs on the worker's thread.
+    // Runs on the worker's thread. The outcome goes to the owner at once when nothing more is
+    // queued; requests made together are answered together, which spares the owner's thread a
+    // wake-up for each.
     void run(RequestId id, int requestGeneration, Deadline deadline, const Job &job)
+    {
+        queued.fetch_sub(1);
+        runOne(id, requestGeneration, deadline, job);
+        handOver(queued.load() > 0);
+    }
+
+    void runOne(RequestId id, int requestGeneration, Deadline deadline, const Job &job)
     {
         // A request made before startAfresh(), or after the owner left, is of no use to anyone.
         if (requestGeneration < generation.load() || !listened()) {
@@ -239,10 +264,6 @@ struct ConnectionWorker::Thread {
             breaker = connection->breaker();
             wasOpen = connection->connected();
             limit = deadlineFor(deadline, connection->driverQueryTimeoutSeconds());
-            tell([id, deadline, limit, requestGeneration](ConnectionWorker &owner) {
-                if (requestGeneration == owner.generation_)
-                    owner.started(id, deadline, limit);
-            });
             {
                 std::lock_guard locked(runningLock);
                 running = breaker;
@@ -251,15 +272,24 @@ struct ConnectionWorker::Thread {
             if (requestGeneration < generation.load())
                 breaker->breakCall();
             clock.start();
-            const quint64 armed = DeadlineKeeper::instance().arm(breaker, limit);
+            // Answers held back for the owner must not wait behind this call, however long it takes.
+            const quint64 handOverArmed = armHandOver();
+            const quint64 armed = DeadlineKeeper::instance().arm(
+                breaker, limit, [this, id, requestGeneration, deadline, since = std::chrono::steady_clock::now()] {
+                    tellNow([id, requestGeneration, deadline, since](ConnectionWorker &owner) {
+                        owner.deadlinePassed(id, requestGeneration, deadline, since);
+                    });
+                });
             try {
                 job(*connection, *query);
             } catch (...) {
                 DeadlineKeeper::instance().disarm(armed);
+                DeadlineKeeper::instance().disarm(handOverArmed);
                 leave();
                 throw;
             }
             DeadlineKeeper::instance().disarm(armed);
+            DeadlineKeeper::instance().disarm(handOverArmed);
             leave();
         } catch (const DatabaseError &e) {
             failed = true;
@@ -382,8 +412,10 @@ struct ConnectionWorker::Thread {
         return owner != nullptr;
     }
 
-    // Hands a report to the owner's thread, unless the owner has let this thread go.
-    void tell(std::function<void(ConnectionWorker &)> report)
+    using Report = std::function<void(ConnectionWorker &)>;
+
+    // Any thread: hands a report to the owner's thread, unless the owner has let this thread go.
+    void tellNow(Report report)
     {
         QMutexLocker locked(&ownerLock);
         if (ConnectionWorker *listener = owner)
@@ -391,8 +423,55 @@ struct ConnectionWorker::Thread {
                                       Qt::QueuedConnection);
     }
 
+    // On the worker's thread: a report held until handOver().
+    void tell(Report report)
+    {
+        std::lock_guard locked(heldLock);
+        if (held.empty())
+            heldSince.start();
+        held.push_back(std::move(report));
+    }
+
+    // The worker's thread, or the keeper's while the worker is inside a call: held reports go
+    // to the owner in the order they were made; with unlessFresh, only once they have waited
+    // their time.
+    void handOver(bool unlessFresh = false)
+    {
+        std::lock_guard locked(heldLock);
+        if (held.empty() || (unlessFresh && !heldSince.hasExpired(holdAnswersMs)))
+            return;
+        tellNow([reports = std::move(held)](ConnectionWorker &owner) {
+            QPointer<ConnectionWorker> alive(&owner);
+            // A report's continuation may delete the owner.
+            for (const Report &report : reports)
+                if (alive)
+                    report(owner);
+        });
+        held.clear();
+    }
+
+    // On the worker's thread, before a call: held reports are handed over when their time is
+    // up, by the keeper if the call is still out then. 0 when nothing is held.
+    quint64 armHandOver()
+    {
+        std::chrono::milliseconds left{};
+        {
+            std::lock_guard locked(heldLock);
+            if (held.empty())
+                return 0;
+            left = std::chrono::milliseconds(std::max<qint64>(holdAnswersMs - heldSince.elapsed(), 0));
+        }
+        return DeadlineKeeper::instance().arm(nullptr, left, [this] { handOver(); });
+    }
+
     QMutex ownerLock;
     ConnectionWorker *owner;
+    // Requests posted and not yet begun on the worker's thread.
+    std::atomic<int> queued{0};
+    // Reports not yet handed over, the oldest this old.
+    std::mutex heldLock;
+    std::vector<Report> held;
+    QElapsedTimer heldSince;
     // Raised by the owner's startAfresh(); requests and connections of older ones are dropped.
     std::atomic<int> generation{0};
     QThread thread;
@@ -444,6 +523,7 @@ ConnectionWorker::RequestId ConnectionWorker::post(Deadline deadline, Job job, D
     pending_.push_back({id, std::move(done)});
     ++inFlight_;
     Thread &worker = thread();
+    worker.queued.fetch_add(1);
     QMetaObject::invokeMethod(&worker.context,
                               [&worker, id, generation = generation_, deadline, job = std::move(job)] {
                                   worker.run(id, generation, deadline, job);
@@ -489,12 +569,15 @@ void ConnectionWorker::close()
     lostLink_ = false;
 }
 
-void ConnectionWorker::started(RequestId id, Deadline deadline, std::chrono::milliseconds limit)
+void ConnectionWorker::deadlinePassed(RequestId id, int generation, Deadline deadline,
+                                      std::chrono::steady_clock::time_point since)
 {
+    if (generation != generation_)
+        return;
     runningId_ = id;
     runningDeadline_ = deadline;
-    runningSince_.start();
-    backstop_.start(limit + backstopMargin);
+    runningSince_ = since;
+    backstop_.start(backstopMargin);
 }
 
 void ConnectionWorker::finished(RequestId id, int generation, const QString &error, bool connected, bool lost)
@@ -521,7 +604,9 @@ void ConnectionWorker::neverCameBack()
 {
     // The call was broken off at its deadline but the driver has not let go of it: the owner
     // hears of the time-out now, and the requests it makes from here on wait for that call.
-    const QString error = deadlineText(runningDeadline_, runningSince_.elapsed());
+    const QString error = deadlineText(
+        runningDeadline_,
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - runningSince_).count());
     const std::vector<Pending> failed = std::move(pending_);
     startAfresh();
     for (const Pending &request : failed)

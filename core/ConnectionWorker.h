@@ -105,7 +105,8 @@ private:
 
     RequestId post(Deadline deadline, Job job, Done done);
     Thread &thread();
-    void started(RequestId id, Deadline deadline, std::chrono::milliseconds limit);
+    // The running request's deadline has passed and its call is being ended.
+    void deadlinePassed(RequestId id, int generation, Deadline deadline, std::chrono::steady_clock::time_point since);
     void finished(RequestId id, int generation, const QString &error, bool connected, bool lost);
     void neverCameBack();
 
@@ -116,11 +117,11 @@ private:
     bool connected_ = false;
     bool lostLink_ = false;
     Deadline runningDeadline_ = Deadline::Query;
-    QElapsedTimer runningSince_;
+    std::chrono::steady_clock::time_point runningSince_;
     // Requests made before the last startAfresh() carry an older generation; their outcome
     // tells nothing about the connection the next request gets.
     int generation_ = 0;
-    // Fires only when a job has not come back well after its call was ended.
+    // Fires only when a job has not come back well after its deadline ended its call.
     QTimer backstop_;
     struct Pending {
         RequestId id;

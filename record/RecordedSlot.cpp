@@ -33,6 +33,9 @@ RecordedSlot::RecordedSlot(const SlotConfig &config, SharedConnection &connectio
     cadence_.setTimerType(Qt::PreciseTimer);
     cadence_.setInterval(config.intervalSeconds * 1000);
     QObject::connect(&cadence_, &QTimer::timeout, &cadence_, [this] { tick(); });
+    onTheSecond_.setTimerType(Qt::PreciseTimer);
+    onTheSecond_.setSingleShot(true);
+    QObject::connect(&onTheSecond_, &QTimer::timeout, &cadence_, qOverload<>(&QTimer::start));
     connection_.join(*this);
 }
 
@@ -62,7 +65,10 @@ void RecordedSlot::start()
             .arg(config_.server)
             .arg(config_.intervalSeconds)
             .arg(config_.dataFile));
-    cadence_.start();
+    // Slots that start on the same second tick together, however far apart they started (a
+    // reload, a reconnect): their statements reach the connection in one go and their answers
+    // come back in one.
+    onTheSecond_.start(int(1000 - QDeadlineTimer::current().deadline() % 1000));
     // A slot that joins a connection already open says so itself: the connection said it
     // before this slot was on it.
     if (connection_.isOpen()) {
@@ -75,6 +81,7 @@ void RecordedSlot::start()
 
 void RecordedSlot::stop()
 {
+    onTheSecond_.stop();
     cadence_.stop();
     stopSampling();
     writeFiles();
@@ -136,8 +143,7 @@ void RecordedSlot::rowsTaken(const TextTable &rows)
 {
     if (!series_)
         return;
-    const SlotSeries::Taken taken =
-        series_->take(rows, Regional::current().formatTimeLine(QDateTime::currentDateTime()));
+    const SlotSeries::Taken taken = series_->take(rows, sampleTime);
     metrics_.series = series_->values();
     for (const QString &news : taken.news) {
         ++metrics_.failures;

@@ -83,6 +83,8 @@ private:
     SharedConnection &connection_;
     // The steady pace; the window's tmSample, restarted after each sample, would drift.
     QTimer cadence_;
+    // Starts the pace on a whole second of the steady clock.
+    QTimer onTheSecond_;
     // A slot whose statement failed takes no sample before this.
     QDeadlineTimer pausedUntil_;
     RetryPause retry_;

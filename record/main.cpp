@@ -94,6 +94,10 @@ int main(int argc, char **argv)
     // Qt's own event dispatcher, not GLib's: a sample costs a few system calls fewer (a
     // thousand slots: 6 % fewer in all) and the process a little less memory.
     qputenv("QT_NO_GLIB", "1");
+    // Without TZ the C library looks at /etc/localtime again for every time it turns local,
+    // once for each sample and log line; the zone is read once, as most services do.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication application(argc, argv);
     const std::optional<Arguments> arguments = parse(application.arguments().mid(1));
     if (!arguments) {

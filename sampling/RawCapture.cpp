@@ -1,10 +1,7 @@
 #include "RawCapture.h"
 
-#include "Regional.h"
 #include "TStringGridModel.h"
 #include "TextTable.h"
-
-#include <QDateTime>
 
 namespace RawCapture {
 
@@ -18,14 +15,14 @@ void prepare(TStringGridModel &vRawData, const QStringList &vTmpList, bool withT
         vRawData.setCell(names, 0, QStringLiteral("Time"));
 }
 
-int copyRow(TStringGridModel &vRawData, const TextTable &result, qsizetype row, bool withTime)
+int copyRow(TStringGridModel &vRawData, const TextTable &result, qsizetype row, bool withTime,
+            const QString &timeLine)
 {
     const int last = vRawData.gridRowCount() - 1;
     for (int i = 0; i < result.columnCount(); ++i)
         vRawData.setCell(i, last, result.cell(row, i));
     if (withTime)
-        vRawData.setCell(vRawData.gridColCount() - 1, last,
-                         Regional::current().formatTimeLine(QDateTime::currentDateTime()));
+        vRawData.setCell(vRawData.gridColCount() - 1, last, timeLine);
     vRawData.setGridRowCount(last + 2);
     return last + 1;
 }

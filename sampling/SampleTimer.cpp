@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -63,11 +64,13 @@ void takeSampleOn(TQuery &qryDynamic, const QString &vSQL, TakenSample &sample)
 {
     sample.rows = TakeSample(qryDynamic, vSQL);
     sample.roundTrip = qryDynamic.roundTrip();
+    sample.answeredAt = QDateTime::currentDateTime();
 }
 
 bool recordAnswer(SlotState &slot, SlotView &view, const TakenSample &sample, const bool &bAbort)
 {
     slot.roundTripSummary.add(sample.roundTrip);
+    slot.sampleTime = Regional::current().formatTimeLine(sample.answeredAt);
     takeRows(slot, view, sample.rows, bAbort);
     return recordSample(slot, view, sample.roundTrip);
 }
@@ -75,6 +78,8 @@ bool recordAnswer(SlotState &slot, SlotView &view, const TakenSample &sample, co
 void takeRows(SlotState &slot, SlotView &view, const TextTable &result, const bool &bAbort)
 {
     slot.edValue.clear();
+    if (slot.sampleTime.isEmpty())
+        slot.sampleTime = Regional::current().formatTimeLine(QDateTime::currentDateTime());
     view.rowsTaken(result);
     slot.vTmpList = result.names();
     const SlotSettings settings = view.settings();
@@ -88,7 +93,7 @@ void takeRows(SlotState &slot, SlotView &view, const TextTable &result, const bo
             nameValue(view, slot.number(), slot.vTmpList.value(0));
         slot.edValue = result.cell(row, 0);
         if (settings.getRaw)
-            view.rawRowAdded(RawCapture::copyRow(slot.vRawData, result, row, settings.withTime));
+            view.rawRowAdded(RawCapture::copyRow(slot.vRawData, result, row, settings.withTime, slot.sampleTime));
     }
     slot.vTmpList.clear();
 }
@@ -127,8 +132,10 @@ void waited(SlotView &view)
 
 bool recordSample(SlotState &slot, SlotView &view, std::optional<std::chrono::microseconds> roundTrip)
 {
-    // One reading of the clock serves the recorded line and the status text.
-    const QString timeLine = Regional::current().formatTimeLine(QDateTime::currentDateTime());
+    // One time line serves the recorded line and the status text.
+    const QString timeLine = slot.sampleTime.isEmpty()
+                                 ? Regional::current().formatTimeLine(QDateTime::currentDateTime())
+                                 : std::exchange(slot.sampleTime, QString());
     QString value;
     // An empty value (no rows, a null, the abort flag) records nothing.
     if (!slot.edValue.isEmpty()) {

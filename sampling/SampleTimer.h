@@ -2,6 +2,7 @@
 
 #include "TextTable.h"
 
+#include <QDateTime>
 #include <QString>
 #include <chrono>
 #include <optional>
@@ -27,6 +28,8 @@ TextTable TakeSample(TQuery &qryDynamic, const QString &vSQL);
 struct TakenSample {
     TextTable rows;
     std::chrono::microseconds roundTrip{};
+    // When the statement was answered: answers may reach the owner a little later.
+    QDateTime answeredAt;
 };
 // On the worker: TakeSample and its round trip.
 void takeSampleOn(TQuery &qryDynamic, const QString &vSQL, TakenSample &sample);
@@ -36,15 +39,16 @@ bool recordAnswer(SlotState &slot, SlotView &view, const TakenSample &sample, co
 
 // On the window's thread, the rows as a sample takes them: edValue ends with the first column
 // of the last row (empty for none), the value is named unless the user named it, and with
-// "Get Raw" ticked every row is copied into the raw rows. bAbort stops before the next row.
+// "Get Raw" ticked every row is copied into the raw rows, timed with slot.sampleTime (now,
+// when empty). bAbort stops before the next row.
 void takeRows(SlotState &slot, SlotView &view, const TextTable &result, const bool &bAbort);
 
 // tmWait: the sample has been out longer than the slot's interval.
 void waited(SlotView &view);
 
-// The end of a sample: edValue recorded with the time (and the sample's round trip beside them,
-// when it has one), shown and drawn. False when drawing failed, which has stopped the slot;
-// otherwise the caller's timer may run again.
+// The end of a sample: edValue recorded with slot.sampleTime (now, when empty; it is emptied)
+// and the sample's round trip beside them, when it has one, shown and drawn. False when
+// drawing failed, which has stopped the slot; otherwise the caller's timer may run again.
 bool recordSample(SlotState &slot, SlotView &view,
                   std::optional<std::chrono::microseconds> roundTrip = std::nullopt);
 

@@ -47,6 +47,25 @@ void login(ConnectionWorker &worker, const QString &connectionString, QStringLis
         });
 }
 
+// Counts the events of one type that reach an object.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject &watched, QEvent::Type type, int &count) : type_(type), count_(count)
+    {
+        watched.installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type_)
+            ++count_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    int &count_;
+};
+
 } // namespace
 
 // The worker's promises to its owner: answers in order and on the owner's thread, abandoned
@@ -95,6 +114,26 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!worker.busy(), 10000);
         QCOMPARE(answers, (QStringList{"open", "1", "3"}));
         QVERIFY(worker.connected());
+    }
+
+    // Answers to requests made together reach the owner's thread together, in order, and none
+    // waits behind a statement that takes long.
+    void answersComeTogetherButNeverBehindALongStatement()
+    {
+        ConnectionWorker worker;
+        int handedOver = 0;
+        EventCounter deliveries(worker, QEvent::MetaCall, handedOver);
+        QStringList answers;
+        login(worker, connectionString_, answers);
+        ask(worker, "select V=1", answers);
+        ask(worker, "select V=2", answers);
+        const auto slow = ask(worker, "waitfor delay '00:00:03' select V=3", answers);
+        QTRY_COMPARE_WITH_TIMEOUT(answers, (QStringList{"open", "1", "2"}), 2000);
+        QVERIFY(worker.isPending(slow));
+        // One hand-over each would be three.
+        QVERIFY2(handedOver < 3, qPrintable(QString::number(handedOver)));
+        QTRY_VERIFY_WITH_TIMEOUT(!worker.busy(), 10000);
+        QCOMPARE(answers, (QStringList{"open", "1", "2", "3"}));
     }
 
     // Cancelled, the running statement is ended at the server with the connection kept, and one
