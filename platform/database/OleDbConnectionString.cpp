@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -131,8 +132,12 @@ QString OleDbConnectionString::value(QStringView key) const
 
 QString OleDbConnectionString::quoteValue(const QString &value)
 {
-    static const QRegularExpression needsQuotes(QStringLiteral("[;=\"']"));
-    if (!value.contains(needsQuotes) && !hasOuterBlank(value))
+    // A plain scan, not a regular expression: every login comes here, and a process that
+    // never compiles one never pages in the regular-expression library.
+    const bool needsQuotes = std::any_of(value.cbegin(), value.cend(), [](QChar c) {
+        return c == u';' || c == u'=' || c == u'"' || c == u'\'';
+    });
+    if (!needsQuotes && !hasOuterBlank(value))
         return value;
     if (!value.contains(u'"'))
         return u'"' + value + u'"';
