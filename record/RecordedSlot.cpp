@@ -14,6 +14,17 @@ namespace {
 using RecorderLog::oneLine;
 using SampleTimer::TakenSample;
 
+// How long until a slot's first tick, about an interval away: on a whole second counted from
+// the first slot's start, so that slots started together, or added by a reload, tick together
+// (their statements reach the connection in one go and their answers come back in one).
+qint64 untilFirstTick(qint64 intervalMs)
+{
+    static const qint64 firstStart = QDeadlineTimer::current().deadline();
+    const qint64 now = QDeadlineTimer::current().deadline();
+    const qint64 tick = firstStart + (now - firstStart + intervalMs + 500) / 1000 * 1000;
+    return std::max<qint64>(tick - now, 0);
+}
+
 } // namespace
 
 RecordedSlot::RecordedSlot(const SlotConfig &config, SharedConnection &connection, TWindowState &state)
@@ -35,7 +46,10 @@ RecordedSlot::RecordedSlot(const SlotConfig &config, SharedConnection &connectio
     QObject::connect(&cadence_, &QTimer::timeout, &cadence_, [this] { tick(); });
     onTheSecond_.setTimerType(Qt::PreciseTimer);
     onTheSecond_.setSingleShot(true);
-    QObject::connect(&onTheSecond_, &QTimer::timeout, &cadence_, qOverload<>(&QTimer::start));
+    QObject::connect(&onTheSecond_, &QTimer::timeout, &cadence_, [this] {
+        cadence_.start();
+        tick();
+    });
     connection_.join(*this);
 }
 
@@ -65,10 +79,7 @@ void RecordedSlot::start()
             .arg(config_.server)
             .arg(config_.intervalSeconds)
             .arg(config_.dataFile));
-    // Slots that start on the same second tick together, however far apart they started (a
-    // reload, a reconnect): their statements reach the connection in one go and their answers
-    // come back in one.
-    onTheSecond_.start(int(1000 - QDeadlineTimer::current().deadline() % 1000));
+    onTheSecond_.start(int(untilFirstTick(cadence_.interval())));
     // A slot that joins a connection already open says so itself: the connection said it
     // before this slot was on it.
     if (connection_.isOpen()) {

@@ -83,7 +83,7 @@ private:
     SharedConnection &connection_;
     // The steady pace; the window's tmSample, restarted after each sample, would drift.
     QTimer cadence_;
-    // Starts the pace on a whole second of the steady clock.
+    // The first tick, on the whole second nearest an interval from the start.
     QTimer onTheSecond_;
     // A slot whose statement failed takes no sample before this.
     QDeadlineTimer pausedUntil_;

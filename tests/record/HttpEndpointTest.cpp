@@ -199,7 +199,8 @@ private slots:
         refused("a header without a colon", "GET /metrics HTTP/1.1\r\n" + host + "X-Y\r\n\r\n", 400);
         refused("a folded header", "GET /metrics HTTP/1.1\r\n" + host + "X-Y: a\r\n b\r\n\r\n", 400);
         refused("a CR inside a value", "GET /metrics HTTP/1.1\r\n" + host + "X-Y: a\rb\r\n\r\n", 400);
-        refused("a NUL inside a value", QByteArray("GET /metrics HTTP/1.1\r\nHost: h\r\nX-Y: a\0b\r\n\r\n", 47), 400);
+        static constexpr char nulInValue[] = "GET /metrics HTTP/1.1\r\nHost: h\r\nX-Y: a\0b\r\n\r\n";
+        refused("a NUL inside a value", QByteArray(nulInValue, sizeof nulInValue - 1), 400);
         refused("lengths that differ", "POST /metrics HTTP/1.1\r\n" + host + "Content-Length: 5\r\nContent-Length: 6\r\n\r\n",
                 400);
         refused("a negative length", "POST /metrics HTTP/1.1\r\n" + host + "Content-Length: -1\r\n\r\n", 400);
