@@ -148,10 +148,12 @@ private slots:
                                       linesNaming(recorder, QStringLiteral("held2"), answers) == 1,
                                   qPrintable(recorder.log()), 10000);
         QVERIFY(recorder.terminate(2000));
-        // Each said so once, on one line for both as their answers came together.
-        QCOMPARE(linesNaming(recorder, QStringLiteral("held1"), QStringLiteral("waiting for the server")), 1);
-        QCOMPARE(recorder.logLines(QStringLiteral("[held1] [held2] waiting for the server")), 1);
-        QCOMPARE(recorder.logLines(QStringLiteral("[held1] [held2] the server answers again")), 1);
+        // Each said so once, on one line for both (in either order) as their answers came together.
+        for (const QString &text : {QStringLiteral("waiting for the server"), answers}) {
+            QVERIFY2(recorder.logLines(text) == 1, qPrintable(recorder.log()));
+            QCOMPARE(linesNaming(recorder, QStringLiteral("held1"), text), 1);
+            QCOMPARE(linesNaming(recorder, QStringLiteral("held2"), text), 1);
+        }
         QCOMPARE(recorder.logLines(QStringLiteral("failed")), 0);
         QCOMPARE(connectionsTo(stopped.server.port()), 0);
     }
