@@ -58,8 +58,6 @@ public:
     RoundTripSummary roundTripSummary;
     QStringList vTmpList;
     QString edValue;
-    // The time line of the sample being taken: when its statement was answered.
-    QString sampleTime;
     QString edExportFile;
     QString edExportRawFile;
     QString edExFrom;

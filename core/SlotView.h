@@ -48,7 +48,7 @@ public:
     virtual void stoppedWhileWaiting() = 0;
     // A sample's rows as the server sent them, before its value is taken from them: the
     // recorder makes a series of each row of a labelled slot.
-    virtual void rowsTaken(const TextTable &) {}
+    virtual void rowsTaken(const TextTable &, const QString &) {}
     // A sample's value was recorded; the chart is drawn next.
     virtual void valueRecorded(const QString &value) = 0;
     // A sample has ended at time (the long time of its time line), with or without a value;

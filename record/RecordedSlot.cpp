@@ -150,11 +150,11 @@ void RecordedSlot::waitingForServer()
     logTogether(QStringLiteral("waiting for the server: the sample has been out longer than its interval"));
 }
 
-void RecordedSlot::rowsTaken(const TextTable &rows)
+void RecordedSlot::rowsTaken(const TextTable &rows, const QString &timeLine)
 {
     if (!series_)
         return;
-    const SlotSeries::Taken taken = series_->take(rows, sampleTime);
+    const SlotSeries::Taken taken = series_->take(rows, timeLine);
     metrics_.series = series_->values();
     for (const QString &news : taken.news) {
         ++metrics_.failures;

@@ -50,7 +50,7 @@ public:
     void runStarted() override {}
     void runStopped() override {}
     void rawRowAdded(int) override {}
-    void rowsTaken(const TextTable &rows) override;
+    void rowsTaken(const TextTable &rows, const QString &timeLine) override;
 
     void loggedIn(const QString &) override {}
     void connected(const QString &, const QString &) override {}

@@ -11,7 +11,6 @@
 
 #include <QDateTime>
 #include <limits>
-#include <utility>
 
 namespace {
 
@@ -70,17 +69,16 @@ void takeSampleOn(TQuery &qryDynamic, const QString &vSQL, TakenSample &sample)
 bool recordAnswer(SlotState &slot, SlotView &view, const TakenSample &sample, const bool &bAbort)
 {
     slot.roundTripSummary.add(sample.roundTrip);
-    slot.sampleTime = Regional::current().formatTimeLine(sample.answeredAt);
-    takeRows(slot, view, sample.rows, bAbort);
-    return recordSample(slot, view, sample.roundTrip);
+    const QString timeLine = Regional::current().formatTimeLine(sample.answeredAt);
+    takeRows(slot, view, sample.rows, bAbort, timeLine);
+    return recordSample(slot, view, sample.roundTrip, timeLine);
 }
 
-void takeRows(SlotState &slot, SlotView &view, const TextTable &result, const bool &bAbort)
+void takeRows(SlotState &slot, SlotView &view, const TextTable &result, const bool &bAbort,
+              const QString &timeLine)
 {
     slot.edValue.clear();
-    if (slot.sampleTime.isEmpty())
-        slot.sampleTime = Regional::current().formatTimeLine(QDateTime::currentDateTime());
-    view.rowsTaken(result);
+    view.rowsTaken(result, timeLine);
     slot.vTmpList = result.names();
     const SlotSettings settings = view.settings();
     if (settings.getRaw)
@@ -93,7 +91,7 @@ void takeRows(SlotState &slot, SlotView &view, const TextTable &result, const bo
             nameValue(view, slot.number(), slot.vTmpList.value(0));
         slot.edValue = result.cell(row, 0);
         if (settings.getRaw)
-            view.rawRowAdded(RawCapture::copyRow(slot.vRawData, result, row, settings.withTime, slot.sampleTime));
+            view.rawRowAdded(RawCapture::copyRow(slot.vRawData, result, row, settings.withTime, timeLine));
     }
     slot.vTmpList.clear();
 }
@@ -130,12 +128,12 @@ void waited(SlotView &view)
     view.waitingForServer();
 }
 
-bool recordSample(SlotState &slot, SlotView &view, std::optional<std::chrono::microseconds> roundTrip)
+bool recordSample(SlotState &slot, SlotView &view, std::optional<std::chrono::microseconds> roundTrip,
+                  QString timeLine)
 {
     // One time line serves the recorded line and the status text.
-    const QString timeLine = slot.sampleTime.isEmpty()
-                                 ? Regional::current().formatTimeLine(QDateTime::currentDateTime())
-                                 : std::exchange(slot.sampleTime, QString());
+    if (timeLine.isEmpty())
+        timeLine = Regional::current().formatTimeLine(QDateTime::currentDateTime());
     QString value;
     // An empty value (no rows, a null, the abort flag) records nothing.
     if (!slot.edValue.isEmpty()) {

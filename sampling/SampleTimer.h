@@ -39,17 +39,18 @@ bool recordAnswer(SlotState &slot, SlotView &view, const TakenSample &sample, co
 
 // On the window's thread, the rows as a sample takes them: edValue ends with the first column
 // of the last row (empty for none), the value is named unless the user named it, and with
-// "Get Raw" ticked every row is copied into the raw rows, timed with slot.sampleTime (now,
-// when empty). bAbort stops before the next row.
-void takeRows(SlotState &slot, SlotView &view, const TextTable &result, const bool &bAbort);
+// "Get Raw" ticked every row is copied into the raw rows, timed with the sample's time line.
+// bAbort stops before the next row.
+void takeRows(SlotState &slot, SlotView &view, const TextTable &result, const bool &bAbort,
+              const QString &timeLine);
 
 // tmWait: the sample has been out longer than the slot's interval.
 void waited(SlotView &view);
 
-// The end of a sample: edValue recorded with slot.sampleTime (now, when empty; it is emptied)
+// The end of a sample: edValue recorded with the sample's time line (now, when none is given)
 // and the sample's round trip beside them, when it has one, shown and drawn. False when
 // drawing failed, which has stopped the slot; otherwise the caller's timer may run again.
 bool recordSample(SlotState &slot, SlotView &view,
-                  std::optional<std::chrono::microseconds> roundTrip = std::nullopt);
+                  std::optional<std::chrono::microseconds> roundTrip = std::nullopt, QString timeLine = {});
 
 } // namespace SampleTimer
